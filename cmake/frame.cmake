@@ -12,3 +12,6 @@ kovalin_test_suite(frame
 kovalin_test_suite(year
   tests/model/year_test.cpp
 )
+kovalin_test_suite(guard
+  tests/integration/regression_guard_test.cpp
+)

@@ -1,0 +1,140 @@
+// Regression guard: one short year of the example, with every file it
+// writes compared against digests stored in the repository. A change that is
+// meant to change results refreshes them with scripts/refresh-guard and says
+// so in its commit; any other change must leave every byte as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <memory>
+#include <sstream>
+
+#include "model/load_year.h"
+#include "model/percol.h"
+#include "shell/carbon_files.h"
+#include "shell/equil_constants_file.h"
+#include "shell/shell_state.h"
+#include "shell/soft_constants_file.h"
+#include "shell/soil_water_file.h"
+#include "shell/vegetation_of_year.h"
+#include "shell/weathering_files.h"
+#include "support/test_support.h"
+
+namespace kovalin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDigestFile = "tests/integration/guard_digests.txt";
+
+// 64-bit FNV-1a over the bytes of a file.
+std::string digest(const std::string& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// Runs one year of the example on its top 16 compartments in `dir` and
+// returns every file the year wrote, by name, with its bytes.
+std::map<std::string, std::string> run_guard_year(const fs::path& dir) {
+  fs::copy(test::example_dir(), dir,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::set<std::string> before;
+  for (const auto& e : fs::directory_iterator(dir)) before.insert(e.path().filename().string());
+
+  auto st = std::make_unique<ShellState>(dir);
+  CHECKSOFTCONSTANTS(*st);
+  READDATA(*st, "LoessSoilWater.txt");
+  READDATAEQ(*st, "EquilibriumConstants.txt");
+  READDATAC(*st, "LoessCarbon.txt");
+  READDATAWE(*st, "LoessMineralogy.txt");
+  *st->DATAYEARIN = *st->DATAINIT;
+  DATAREC& d = *st->DATAYEARIN;
+  d.FIRSTYEAR = true;
+  d.WATERTABLEDEPTH = 202 * d.DLZ;
+  set_default_vegetation(*st);
+  set_crop_of_vegetation(d, *st->DATAINIT);
+  d.NOLAYERS = 16;
+  d.PDEPTH = 16 * d.DLZ;
+
+  WRITEDATAC(*st, "RC000001");
+  WRITEDATAWE(*st, "WE000001");
+  WRITEDATA(*st, "LC000001");
+  ProcessModel& pm = *st->pm;
+  pm.link.FILE0 = "LC000001";
+  pm.link.FILEWE = "WE000001";
+  pm.link.PCO2ATM = 0.00028;
+  link_mineral_compositions(*st);
+  PERCOL(pm);
+  st.reset();
+
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (before.count(name) || !e.is_regular_file()) continue;
+    files[name] = test::slurp(e.path());
+  }
+  return files;
+}
+
+std::map<std::string, std::string> stored_digests() {
+  std::map<std::string, std::string> m;
+  std::ifstream in(test::source_dir() / kDigestFile);
+  std::string name, hex;
+  while (in >> name >> hex) m[name] = hex;
+  return m;
+}
+
+TEST(RegressionGuard, ExampleYearMatchesTheStoredDigests) {
+  test::ScratchDir dir{"kovalin-guard"};
+  const auto files = run_guard_year(dir.path());
+  ASSERT_GE(files.size(), 6u) << "the year wrote too few files";
+
+  if (std::getenv("KOVALIN_REFRESH_GUARD")) {
+    std::ofstream out(test::source_dir() / kDigestFile);
+    for (const auto& [name, bytes] : files) out << name << ' ' << digest(bytes) << '\n';
+    ASSERT_TRUE(out.good());
+    GTEST_SKIP() << "digests refreshed in " << kDigestFile;
+  }
+
+  const auto stored = stored_digests();
+  ASSERT_FALSE(stored.empty()) << kDigestFile << " is missing; run scripts/refresh-guard";
+  std::ostringstream names;
+  for (const auto& [name, bytes] : files) names << name << ' ';
+  for (const auto& [name, hex] : stored) {
+    auto it = files.find(name);
+    if (it == files.end()) {
+      ADD_FAILURE() << name << " was not written (written: " << names.str() << ")";
+      continue;
+    }
+    EXPECT_EQ(digest(it->second), hex) << name << " changed";
+  }
+  for (const auto& [name, bytes] : files)
+    EXPECT_TRUE(stored.count(name)) << name << " is written but has no stored digest";
+}
+
+TEST(RegressionGuard, SameYearTwiceGivesTheSameBytes) {
+  test::ScratchDir a{"kovalin-guard-a"};
+  test::ScratchDir b{"kovalin-guard-b"};
+  const auto first = run_guard_year(a.path());
+  const auto second = run_guard_year(b.path());
+  ASSERT_EQ(first.size(), second.size());
+  for (const auto& [name, bytes] : first) {
+    auto it = second.find(name);
+    ASSERT_NE(it, second.end()) << name;
+    EXPECT_TRUE(bytes == it->second) << name << " differs between two runs";
+  }
+}
+
+}  // namespace
+}  // namespace kovalin

@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "bench/bench_support.h"
-#include "model/chemistry.h"
-#include "model/percol.h"
-#include "shell/carbon_files.h"
-#include "shell/equil_constants_file.h"
-#include "shell/shell_state.h"
-#include "shell/soft_constants_file.h"
-#include "shell/soil_water_file.h"
-#include "shell/vegetation_of_year.h"
-#include "shell/weathering_files.h"
+#include "model/chemistry/chemistry.h"
+#include "model/frame/percol.h"
+#include "shell/inputs/carbon_files.h"
+#include "shell/inputs/equil_constants_file.h"
+#include "shell/run/shell_state.h"
+#include "shell/inputs/soft_constants_file.h"
+#include "shell/inputs/soil_water_file.h"
+#include "shell/between_years/vegetation_of_year.h"
+#include "shell/inputs/weathering_files.h"
 
 namespace kovalin {
 namespace {

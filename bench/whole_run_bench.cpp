@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "bench/bench_support.h"
-#include "shell/annual_cycle.h"
-#include "shell/batch_file.h"
-#include "shell/run_host.h"
-#include "shell/run_settings.h"
-#include "shell/shell_state.h"
+#include "shell/run/annual_cycle.h"
+#include "shell/run/batch_file.h"
+#include "shell/run/run_host.h"
+#include "shell/run/run_settings.h"
+#include "shell/run/shell_state.h"
 
 namespace kovalin {
 namespace {

@@ -17,13 +17,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "model/errors.h"
-#include "model/textio.h"
-#include "shell/annual_cycle.h"
-#include "shell/batch_file.h"
-#include "shell/run_host.h"
-#include "shell/run_settings.h"
-#include "shell/shell_state.h"
+#include "core/errors.h"
+#include "core/textio.h"
+#include "shell/run/annual_cycle.h"
+#include "shell/run/batch_file.h"
+#include "shell/run/run_host.h"
+#include "shell/run/run_settings.h"
+#include "shell/run/shell_state.h"
 
 namespace fs = std::filesystem;
 using namespace kovalin;

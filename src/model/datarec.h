@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "model/constants.h"
+#include "core/constants.h"
 
 namespace kovalin {
 

@@ -11,19 +11,19 @@
 #include <string>
 #include <string_view>
 
-#include "model/carbon_state.h"
-#include "model/chem_state.h"
-#include "model/co2_state.h"
-#include "model/constants.h"
+#include "model/carbon/carbon_state.h"
+#include "model/chemistry/chem_state.h"
+#include "model/carbon/co2_state.h"
+#include "core/constants.h"
 #include "model/datarec.h"
-#include "model/equil_constants_state.h"
-#include "model/heat_state.h"
-#include "model/hydraulics_state.h"
-#include "model/messages.h"
-#include "model/plant_state.h"
+#include "model/chemistry/equil_constants_state.h"
+#include "model/heat/heat_state.h"
+#include "model/water/hydraulics_state.h"
+#include "core/messages.h"
+#include "model/plants/plant_state.h"
 #include "model/soft_constants.h"
-#include "model/textio.h"
-#include "model/weathering_state.h"
+#include "core/textio.h"
+#include "model/minerals/weathering_state.h"
 
 namespace kovalin {
 

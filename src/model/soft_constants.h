@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "model/constants.h"
+#include "core/constants.h"
 
 namespace kovalin {
 

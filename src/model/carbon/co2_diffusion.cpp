@@ -1,0 +1,167 @@
+#include "model/carbon/co2_diffusion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/water/hydraulics.h"
+
+namespace kovalin {
+
+namespace {
+
+// Trace texts (kept as strings so that tracing a day allocates nothing).
+const std::string TRACE_ENTER_EQ = " Entering CO2_Diff_Eq";
+const std::string TRACE_LEAVE_EQ = " Leaving CO2_Diff_Eq";
+const std::string TRACE_ENTER_DIFFUSION = " Entering CO2_Diffusion";
+const std::string TRACE_LEAVE_DIFFUSION = " Leaving CO2_Diffusion";
+
+constexpr double D0_REF = 500.4;        // free-air diffusion coefficient at 273.16 K
+constexpr double D0_EXPONENT = 1.75;    // temperature exponent of the free-air coefficient
+constexpr double BIOTURB_FACTOR = 8.9;  // enhancement of diffusion in the bioturbated zone
+constexpr double MIN_AIR = 0.001;       // smallest air-filled porosity and E100
+constexpr double DAY_HOURS = 24.0;
+constexpr double DT_SMALLEST = 1e-8;    // h
+
+// The explicit scheme is monotone (all weights non-negative) when
+// DT D / (a DLZ^2) stays at or below 1/2. Well inside that bound a smaller
+// step only refines the same trajectory, so a value that still leaves
+// 0..1 bar there does so because of the production, not the step.
+constexpr double MONOTONE_MARGIN = 0.25;
+
+}  // namespace
+
+void CO2_DIFF_EQ(ProcessModel& pm, const RLL& DS, const RLL& P, RLL& CALCPCO2, double DT,
+                 bool& STABLE) {
+  const bool trace = pm.link.TRACE == 1;
+  if (trace) WWWRITELN(pm, TRACE_ENTER_EQ);
+  const int KK = pm.KK;
+  const double DLZ = pm.DLZ;
+
+  // Working copy; the per-node weights of the update are fixed for the day,
+  // so they are formed once instead of in every sweep.
+  RLL C{};
+  RLL wdiff{}, wsrc{};
+  for (int k = 1; k <= KK - 1; ++k) C[k] = CALCPCO2[k];
+  if (pm.BBC == 2)
+    C[KK] = pm.link.PCO2ATM;
+  else if (pm.BBC == 3)
+    C[KK] = C[KK - 1];  // the start value, held for the whole day
+  else
+    C[KK] = 0;
+  double lambda = 0;
+  for (int k = 2; k <= KK - 1; ++k) {
+    const double a = std::max(pm.TG[k], MIN_AIR);
+    wdiff[k] = (DT / a) * DS[k] / (DLZ * DLZ);
+    wsrc[k] = P[k] * DT / (a * DLZ);
+    lambda = std::max(lambda, wdiff[k]);
+  }
+  pm.co2.LAMBDA = lambda;
+
+  // Sweep in increasing node order, updating in place: node k sees the new
+  // value of node k-1 and the old value of node k+1. The part of the update
+  // that does not depend on node k-1 is formed first, so that the chain from
+  // one node to the next is a single multiply-add.
+  double T = 0;
+  bool ok = true;
+  bool over = false;
+  double* c = C.data();
+  const double* wd = wdiff.data();
+  const double* ws = wsrc.data();
+  const int last = KK - 1;
+  do {
+    T += DT;
+    double prev = c[1];
+    double cur = c[2];
+    bool low = false, high = false;
+    for (int k = 2; k <= last; ++k) {
+      const double next = c[k + 1];
+      const double own = cur + (next - 2 * cur) * wd[k] + ws[k];
+      const double v = own + prev * wd[k];
+      c[k] = v;
+      low |= !(v >= 0);   // NaN counts as out of range as well
+      high |= !(v <= 1);
+      prev = v;
+      cur = next;
+    }
+    if (low || high) {
+      ok = false;
+      over = high;
+    }
+  } while (T < DAY_HOURS && ok);
+
+  STABLE = ok;
+  pm.co2.OVERSHOOT = over;
+  if (ok)
+    for (int k = 2; k <= KK - 1; ++k) CALCPCO2[k] = C[k];
+  if (trace) WWWRITELN(pm, TRACE_LEAVE_EQ);
+}
+
+void CO2_DIFFUSION(ProcessModel& pm) {
+  const bool trace = pm.link.TRACE == 1;
+  if (trace) WWWRITELN(pm, TRACE_ENTER_DIFFUSION);
+  const int KK = pm.KK;
+  const double PCO2ATM = pm.link.PCO2ATM;
+  RLL& PCO2R = pm.ROTHC.PCO2;
+  RLL& DS = pm.co2.DS;
+  RLL& P = pm.co2.P;
+
+  // The surface node is held at the atmospheric value.
+  PCO2R[1] = PCO2ATM;
+  P[1] = 0;
+  P[KK] = 0;
+
+  // Soil diffusivity and source of every compartment.
+  for (int k = 2; k <= KK - 1; ++k) {
+    const double D0 = std::pow((pm.TEM[k] + 273.15) / 273.16, D0_EXPONENT) * D0_REF * 1.0;
+    double E100 = pm.TS[k] - THETA(pm, k, -1000.0);
+    if (E100 < MIN_AIR) E100 = MIN_AIR;
+    double eps = pm.TG[k];
+    if (!(eps > MIN_AIR)) eps = MIN_AIR;
+    DS[k] = std::pow(eps / E100, 2 + 3 / pm.BCAM[k]) * (2 * E100 * E100 * E100 + 0.04 * E100) * D0;
+    if (pm.link.BIOTURBFILE && (k - 1) < pm.link.DBOT / pm.DLZ) DS[k] = BIOTURB_FACTOR * DS[k];
+    P[k] = pm.DAILYCO2POOLINCREASE[k] * 10 * 44 / 533.76;
+    PCO2R[k] = pm.PCO2[k];
+  }
+
+  // Halve the step until the day integrates within 0..1 bar. When the
+  // step is already well inside the monotone range and the pressure still
+  // rises beyond 1 bar twice in a row, the production itself drives it there
+  // and smaller steps cannot help (they would only cost ever longer sweeps):
+  // the day then ends as an unstable day does.
+  double DT = 0.02;
+  bool STABLE = false;
+  int physical_overshoots = 0;
+  do {
+    DT = DT / 2;
+    CO2_DIFF_EQ(pm, DS, P, PCO2R, DT, STABLE);
+    if (!STABLE && pm.co2.OVERSHOOT && pm.co2.LAMBDA <= MONOTONE_MARGIN)
+      ++physical_overshoots;
+    else
+      physical_overshoots = 0;
+    if (DT < DT_SMALLEST || physical_overshoots >= 2) {
+      STABLE = true;
+      for (int k = 2; k <= KK - 1; ++k) {
+        if (PCO2R[k] > MAXPCO2) PCO2R[k] = MAXPCO2;
+        if (PCO2R[k] < PCO2ATM) PCO2R[k] = PCO2ATM;
+      }
+    }
+  } while (!STABLE);
+  pm.co2.DT = DT;
+
+  // Upper limit of the soil-air pCO2.
+  for (int k = 2; k <= KK - 1; ++k)
+    if (PCO2R[k] > MAXPCO2) PCO2R[k] = MAXPCO2;
+
+  if (trace) WWWRITELN(pm, TRACE_LEAVE_DIFFUSION);
+}
+
+double PCO2_TO_TONHA(double P, double KH, double PORES, MessageLog* log) {
+  if (log) {
+    log->SINGLETRACEWRITELN(" Entering pco2_to_tonha");
+    log->SINGLETRACEWRITELN(" Leaving pco2_to_tonha");
+  }
+  return 10000 * PORES * (P / KH * 12 / 1000) / 1000;
+}
+
+}  // namespace kovalin

@@ -1,0 +1,33 @@
+// Process-model variables used only by solute transport, chemical equilibrium and exchange.
+#pragma once
+
+#include <array>
+
+#include "core/constants.h"
+
+namespace kovalin {
+
+struct ChemState {
+  // Solute taken up by plants from each node in the current step
+  // (concentration x water content) [species][node].
+  SPECIES_PROFILE USE{};
+  // Net source of the step: mineralisation release minus plant uptake [species][node].
+  SPECIES_PROFILE CSINK{};
+  // Amount (mmol/m2) that passed the top of summary segment j = 1..4 since the
+  // last summary line: FSE[species][j].
+  std::array<std::array<double, 5>, MAXCHEM + 1> FSE{};
+  // Amount of each species in the mixing cell below the profile (mmol/m2).
+  RMM CMASS{};
+  // Ionic strength (mol/L) at the end of the last equilibration of each node.
+  RLL ISS{};
+  // Set when calcite alone sets the carbonate (no CO2 in the soil air) or
+  // gypsum alone the sulfate of a solution; the equilibration then records
+  // the fact in the ring of the last log lines.
+  bool CALCITEMSG = false, GYPSUMMSG = false;
+  // The bisection messages of the exchange go to the log the first time in
+  // a year (they can repeat in every pass of every equilibration); the ring
+  // of the last log lines gets every one.
+  bool RTBISLOGGED1 = false, RTBISLOGGED2 = false;
+};
+
+}  // namespace kovalin

@@ -1,0 +1,867 @@
+#include "model/chemistry/chemistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "model/chemistry/equil_constants.h"
+
+namespace kovalin {
+
+namespace {
+
+inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
+
+constexpr double kLn10 = std::numbers::ln10;
+constexpr double kTiny = 1e-50;   // smallest amount the equilibrium works with
+constexpr double kMinCa = 1e-13;  // lowest free Ca under calcite control (mol/L)
+
+// Selectivity-coefficient arrays of the process model, SC1..SC15.
+constexpr RLL ProcessModel::* kSC[16] = {
+    nullptr,           &ProcessModel::SC1,  &ProcessModel::SC2,  &ProcessModel::SC3,
+    &ProcessModel::SC4,  &ProcessModel::SC5,  &ProcessModel::SC6,  &ProcessModel::SC7,
+    &ProcessModel::SC8,  &ProcessModel::SC9,  &ProcessModel::SC10, &ProcessModel::SC11,
+    &ProcessModel::SC12, &ProcessModel::SC13, &ProcessModel::SC14, &ProcessModel::SC15};
+
+// Equilibrium constants corrected for the activity coefficients of a pass
+// (concentrations in mol/L). The ion-pair constants are kept as their
+// inverses (iKDn = 1/KDn'), which multiply in the mass balances.
+struct Conditional {
+  double KA1, KA2, KW;
+  double iKD1, iKD2, iKD3, iKD4, iKD5, iKD6, iKD7, iKD8, iKD9, iKD10, iKD11;
+  double SP1, SP2, KSP, KAL1, KAL2, KAL4;
+};
+
+// Inverses of the thermodynamic ion-pair constants KD1..KD11 (index 1..11).
+using PairInverses = std::array<double, 12>;
+
+void pair_inverses(const std::array<double, MAXK + 1>& kv, PairInverses& inv) {
+  for (int n = 1; n <= 11; ++n) inv[n] = 1.0 / kv[EQ_KD1 + n - 1];
+}
+
+void conditional_constants(const double* kv, const PairInverses& inv,
+                           double g1, double g2, double g3, Conditional& k) {
+  const double g1s = g1 * g1, g1c = g1s * g1, g2s = g2 * g2;
+  const double ig1s = 1.0 / g1s, ig2s = 1.0 / g2s;
+  k.KA1 = kv[EQ_KA1] * ig1s;
+  k.KW = kv[EQ_KW] * ig1s;
+  k.KA2 = kv[EQ_KA2] / g2;
+  // Pairs of a divalent with a monovalent ion: K' = K/g2.
+  k.iKD2 = inv[2] * g2;
+  k.iKD3 = inv[3] * g2;
+  k.iKD6 = inv[6] * g2;
+  k.iKD7 = inv[7] * g2;
+  k.iKD9 = inv[9] * g2;
+  k.iKD10 = inv[10] * g2;
+  k.iKD11 = inv[11] * g2;
+  // Pairs of two divalent ions and the solubility products: K' = K/g2^2.
+  k.iKD1 = inv[1] * g2s;
+  k.iKD4 = inv[4] * g2s;
+  k.iKD5 = inv[5] * g2s;
+  k.iKD8 = inv[8] * g2s;
+  k.SP1 = kv[EQ_SP1] * ig2s;
+  k.SP2 = kv[EQ_SP2] * ig2s;
+  // Gibbsite and aluminium hydrolysis (reactions written with H+).
+  k.KSP = kv[EQ_KSP] * g1c / g3;
+  k.KAL1 = kv[EQ_KAL1] * g3 / (g2 * g1);
+  k.KAL2 = kv[EQ_KAL2] * g3 / g1c;
+  k.KAL4 = kv[EQ_KAL4] * g3 / (g1c * g1s);
+}
+
+// Free ions of Ca, Mg, Na, K and SO4 from their totals and the ligands.
+void free_ions(const ChemSolution& s, const Conditional& k, ChemSpecies& sp) {
+  sp.CA = s.TCA / (1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4);
+  sp.MG = s.TMG / (1.0 + sp.CO3 * k.iKD5 + sp.HCO3 * k.iKD6 + sp.OH * k.iKD7 + sp.SO4 * k.iKD8);
+  sp.NA = s.TNA / (1.0 + sp.SO4 * k.iKD9 + sp.CO3 * k.iKD10);
+  sp.K = s.TK / (1.0 + sp.SO4 * k.iKD11);
+  sp.SO4 = s.TSO4 / (1.0 + sp.CA * k.iKD4 + sp.MG * k.iKD8 + sp.NA * k.iKD9 + sp.K * k.iKD11);
+}
+
+// Aluminium under gibbsite control, limited to the aluminium available in
+// solution and gibbsite. hyd = 1 + hydroxo complexes per free Al.
+void aluminium(ChemSolution& s, ChemSpecies& sp, double alsat, double hyd) {
+  const double avail = s.TAL + s.ALOX;
+  const double teq = alsat * hyd;
+  if (teq >= avail) {
+    s.TAL = avail;
+    s.ALOX = 0.0;
+  } else {
+    s.ALOX = single(avail - teq);
+    s.TAL = avail - s.ALOX;
+  }
+  sp.AL = s.TAL / hyd;
+}
+
+}  // namespace
+
+double ACT(double Z, double ISS) {
+  const double I = std::min(std::max(ISS, 1e-6), 0.5);
+  const double sI = std::sqrt(I);
+  const double g = std::exp(-0.509 * Z * Z * (sI / (1.0 + sI) - 0.3 * I) * kLn10);
+  return std::min(g, 1.0);
+}
+
+double selectivity_activity_factor(int n, double G1, double G2, double G3) {
+  const double r2 = std::sqrt(G2), r3 = std::cbrt(G3);
+  switch (n) {
+    case 2: case 3: case 4: case 5: case 8: case 12: return G1 / r2;  // monovalent against divalent
+    case 7: case 9: return r3 / r2;                                     // Al against divalent
+    case 10: case 11: return r3 / G1;                                   // Al against monovalent
+    case 15: return G1 / r3;                                            // H against Al
+    default: return 1.0;                                                // same charge
+  }
+}
+
+double ECII(const ChemSolution& s, const ChemSpecies& sp) {
+  double ec = 0.0;
+  if (sp.CA > 0.0) ec += 0.05641 * std::pow(2000.0 * s.TCA, 0.9202);
+  if (sp.MG > 0.0) ec += 0.05099 * std::pow(2000.0 * s.TMG, 0.9102);
+  if (s.TNA > 0.0) ec += 0.04748 * std::pow(1000.0 * s.TNA, 0.9495);
+  if (s.TK > 0.0) ec += 0.07263 * std::pow(1000.0 * s.TK, 0.9706);
+  if (sp.SO4 > 0.0) ec += 0.069 * std::pow(2000.0 * sp.SO4, 0.8973);
+  if (s.TCO3 > 0.0) ec += 0.0733 * std::pow(2000.0 * s.TCO3, 0.8719);
+  if (s.THCO3 > 0.0) ec += 0.04143 * std::pow(1000.0 * s.THCO3, 0.9501);
+  if (s.TCL > 0.0) ec += 0.07206 * std::pow(1000.0 * s.TCL, 0.9671);
+  // Sulfate bound in Ca and Mg sulfate pairs.
+  const double pca = std::max(std::min(s.TCA, s.TSO4), 0.0);
+  const double p = pca + std::max(std::min(s.TMG, s.TSO4 - pca), 0.0);
+  if (p > 0.0) ec += 0.1133 * std::pow(1000.0 * p, 0.8463);
+  const double bal = std::fabs(s.BALION);
+  if (bal > 0.0) ec += 0.07206 * std::pow(1000.0 * bal, 0.9671);
+  return ec;
+}
+
+namespace {
+
+// Compartments equilibrated side by side: enough independent work for the
+// processor to overlap the long dependency chains of each compartment.
+constexpr int kLanes = 8;
+
+// One speciation (EQUILCHM2) in progress.
+struct EquilLane {
+  // Inputs (see EQUILCHM2).
+  ChemSolution* s = nullptr;
+  ChemSpecies* sp = nullptr;
+  const Selectivity* K = nullptr;
+  Selectivity* KC = nullptr;
+  double PH = 7, PCO2 = 0, THETA = 0, BD = 0;
+  int NN1 = 0;
+  double* ISS = nullptr;
+  const double* kv = nullptr;           // constants at the compartment temperature
+  const PairInverses* inv = nullptr;    // their ion-pair inverses
+  ExchangeMessages* log = nullptr;      // null: log at once
+  // Working state.
+  double hact = 0, h2co3 = 0, dic = 0;
+  bool open = false, exchange = false;
+  int xi = -1;  // index of the compartment's exchange step, -1 when it has none
+  Conditional k{};
+  double H = 0, H2 = 0, H4 = 0, hyd = 0, alsat = 0;
+};
+
+void equil_start(EquilLane& L) {
+  ChemSolution& s = *L.s;
+  ChemSpecies& sp = *L.sp;
+  L.hact = std::exp(-L.PH * kLn10);   // activity of H+
+  L.h2co3 = L.kv[EQ_KH] * L.PCO2;     // dissolved CO2 (mol/L)
+  L.open = L.PCO2 > 0.0;
+  // The amounts are never below 1e-50, so an exchanger counts from the
+  // smallest capacity the equilibration keeps (1e-6 eq/kg).
+  L.exchange = s.X.CEC >= 1e-6 && L.BD > 0.0;
+  // Carbonate in solution that came from calcite (closed system only).
+  L.dic = s.TCO3 + s.THCO3;
+
+  sp.CA = s.TCA;
+  sp.MG = s.TMG;
+  sp.NA = s.TNA;
+  sp.K = s.TK;
+  sp.SO4 = s.TSO4;
+  sp.CL = s.TCL;
+  sp.CO3 = sp.HCO3 = 0.0;
+  L.k = Conditional{};
+}
+
+// A pass up to the exchange, in stages (each one loop over the
+// compartments, so that neighbouring compartments overlap): activity
+// coefficients, constants and water; carbonate, calcite and gypsum; free
+// ions and aluminium.
+void equil_pass_activity(EquilLane& L) {
+  ChemSpecies& sp = *L.sp;
+  Conditional& k = L.k;
+  // Davies coefficients: log10 of the coefficient scales with the square
+  // of the charge, so those of charge 2 and 3 are powers of the first.
+  const double g1 = ACT(1.0, *L.ISS);
+  const double g1s = g1 * g1;
+  const double g2 = g1s * g1s;
+  const double g3 = g2 * g2 * g1;
+  sp.G1 = g1;
+  sp.G2 = g2;
+  sp.G3 = g3;
+  conditional_constants(L.kv, *L.inv, g1, g2, g3, k);
+  if (L.NN1 != 1) {
+    // With the Davies powers, sqrt(g2) = g1^2 and cbrt(g3) = g1^3, so every
+    // conversion factor is a power of g1 (KC = K / factor).
+    const Selectivity& K = *L.K;
+    Selectivity& KC = *L.KC;
+    const double inv1 = 1.0 / g1, inv2 = inv1 * inv1;
+    KC[1] = K[1];
+    KC[6] = K[6];
+    KC[13] = K[13];
+    KC[14] = K[14];
+    for (int n : {2, 3, 4, 5, 8, 12}) KC[n] = K[n] * g1;  // monovalent against divalent
+    KC[7] = K[7] * inv1;                                  // Al against divalent
+    KC[9] = K[9] * inv1;
+    KC[10] = K[10] * inv2;                                // Al against monovalent
+    KC[11] = K[11] * inv2;
+    KC[15] = K[15] * g1s;                                 // H against Al
+  }
+
+  // Water.
+  const double H = L.hact / g1;
+  const double H2 = H * H, H3 = H2 * H, H4 = H2 * H2;
+  L.H = H;
+  L.H2 = H2;
+  L.H4 = H4;
+  sp.H = H;
+  sp.OH = k.KW / H;
+  L.hyd = 1.0 + k.KAL1 / H + k.KAL2 / H2 + k.KAL4 / H4;
+  L.alsat = k.KSP * H3;
+}
+
+// Carbonate, calcite and gypsum.
+void equil_pass_solids(EquilLane& L) {
+  ChemSolution& s = *L.s;
+  ChemSpecies& sp = *L.sp;
+  const Conditional& k = L.k;
+  const double H = L.H, H2 = L.H2;
+
+  // Calcite.
+  double fca = 1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4;
+  if (L.open) {
+    sp.HCO3 = k.KA1 * L.h2co3 / H;
+    sp.CO3 = sp.HCO3 * k.KA2 / H;
+    fca = 1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4;
+    const double casat = std::max(k.SP2 / sp.CO3, kMinCa);
+    const double teq = casat * fca;
+    const double avail = s.TCA + s.CACO;
+    if (teq >= avail) {
+      s.TCA = avail;
+      s.CACO = 0.0;
+    } else {
+      s.CACO = single(avail - teq);
+      s.TCA = avail - s.CACO;
+    }
+  } else {
+    // No CO2 in the soil air: the carbonate in solution is what calcite
+    // gives off, spread over H2CO3, HCO3 and CO3 at this pH.
+    double& dic = L.dic;
+    const double alpha2 = 1.0 / (1.0 + H / k.KA2 + H2 / (k.KA1 * k.KA2));
+    const double spc = k.SP2 * fca / alpha2;
+    if (s.CACO > kTiny || s.TCA * dic > spc) {
+      double cat = s.TCA, an = dic;
+      if (cat * an > spc) {
+        PRECIP(spc, s.CACO, cat, an, s.TCA, dic, 2);
+      } else {
+        double x2 = 0.0, x3 = 0.0;
+        SINK(cat, an, spc, x2, x3);
+        const double y = std::min(s.CACO, std::max(-x2, 0.0));
+        s.CACO = single(s.CACO - y);
+        s.TCA += y;
+        dic += y;
+      }
+    }
+    sp.CO3 = alpha2 * dic;
+    sp.HCO3 = sp.CO3 * H / k.KA2;
+    fca = 1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4;
+  }
+
+  // Gypsum: the product of the Ca and SO4 totals reaches the solubility
+  // product corrected for the pairs each ion forms.
+  {
+    const double fso4 = 1.0 + sp.CA * k.iKD4 + sp.MG * k.iKD8 + sp.NA * k.iKD9 + sp.K * k.iKD11;
+    const double spc = k.SP1 * fca * fso4;
+    double cat = s.TCA, an = s.TSO4;
+    if (cat * an > spc) {
+      PRECIP(spc, s.CASO, cat, an, s.TCA, s.TSO4, 1);
+    } else if (s.CASO > kTiny) {
+      double x2 = 0.0, x3 = 0.0;
+      SINK(cat, an, spc, x2, x3);
+      const double y = std::min(s.CASO, std::max(-x2, 0.0));
+      s.CASO = single(s.CASO - y);
+      s.TCA += y;
+      s.TSO4 += y;
+    }
+  }
+
+}
+
+// Free ions and aluminium.
+void equil_pass_free(EquilLane& L) {
+  free_ions(*L.s, L.k, *L.sp);
+  aluminium(*L.s, *L.sp, L.alsat, L.hyd);
+}
+
+// The rest of a pass: the solution totals follow the exchange (fc the free
+// cations after it), then ion pairs, hydroxo complexes and the ionic
+// strength.
+void equil_pass_exchanged(EquilLane& L, const FreeCations& fc) {
+  ChemSolution& s = *L.s;
+  ChemSpecies& sp = *L.sp;
+  // H stays set by the pH.
+  s.TCA = std::max(s.TCA + (fc.CA - sp.CA), 0.0);
+  s.TMG = std::max(s.TMG + (fc.MG - sp.MG), 0.0);
+  s.TNA = std::max(s.TNA + (fc.NA - sp.NA), 0.0);
+  s.TK = std::max(s.TK + (fc.K - sp.K), 0.0);
+  s.TAL = std::max(s.TAL + (fc.AL - sp.AL), 0.0);
+  free_ions(s, L.k, sp);
+  aluminium(s, sp, L.alsat, L.hyd);
+}
+
+void equil_pass_species(EquilLane& L) {
+  const ChemSolution& s = *L.s;
+  ChemSpecies& sp = *L.sp;
+  const Conditional& k = L.k;
+
+  // Ion pairs and hydroxo complexes.
+  const double H = L.H;
+  sp.CACO3 = sp.CA * sp.CO3 * k.iKD1;
+  sp.CAHCO3 = sp.CA * sp.HCO3 * k.iKD2;
+  sp.CAOH = sp.CA * sp.OH * k.iKD3;
+  sp.CASO4 = sp.CA * sp.SO4 * k.iKD4;
+  sp.MGCO3 = sp.MG * sp.CO3 * k.iKD5;
+  sp.MGHCO3 = sp.MG * sp.HCO3 * k.iKD6;
+  sp.MGOH = sp.MG * sp.OH * k.iKD7;
+  sp.MGSO4 = sp.MG * sp.SO4 * k.iKD8;
+  sp.NASO4 = sp.NA * sp.SO4 * k.iKD9;
+  sp.NACO3 = sp.NA * sp.CO3 * k.iKD10;
+  sp.KSO4 = sp.K * sp.SO4 * k.iKD11;
+  sp.ALOH = k.KAL1 * sp.AL / H;
+  sp.ALOH2 = k.KAL2 * sp.AL / L.H2;
+  sp.ALOH4 = k.KAL4 * sp.AL / L.H4;
+
+  *L.ISS = 0.5 * (std::fabs(s.BALION) + sp.NA + sp.K + sp.H + sp.CL + sp.HCO3 + sp.CAHCO3 +
+                  sp.CAOH + sp.MGHCO3 + sp.MGOH + sp.NASO4 + sp.NACO3 + sp.KSO4 + sp.OH +
+                  sp.ALOH2 + sp.ALOH4 +
+                  4.0 * (sp.CA + sp.MG + sp.SO4 + sp.CO3 + sp.ALOH) + 9.0 * sp.AL);
+}
+
+// Analytical totals of the ligands, so that the charge of the totals is the
+// charge of the species.
+void equil_finish(EquilLane& L) {
+  ChemSolution& s = *L.s;
+  const ChemSpecies& sp = *L.sp;
+  s.TCO3 = sp.CO3 + sp.CACO3 + sp.MGCO3 + sp.NACO3;
+  s.THCO3 = sp.HCO3 + sp.CAHCO3 + sp.MGHCO3;
+  s.TOH = sp.OH + sp.CAOH + sp.MGOH + sp.ALOH + 2.0 * sp.ALOH2 + 4.0 * sp.ALOH4;
+  s.TH = sp.H;
+}
+
+// EQUILCHM2 of n <= kLanes compartments, each exactly as alone; every stage
+// of a pass is one loop over the compartments.
+void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
+  ExchangeLane xl[kLanes];
+  int nx = 0;
+  for (int l = 0; l < n; ++l) {
+    EquilLane& L = lanes[l];
+    equil_start(L);
+    L.xi = -1;
+    if (L.exchange && L.NN1 == 0) {
+      L.xi = nx;
+      ExchangeLane& X = xl[nx++];
+      X.ex = &L.s->X;
+      X.KC = L.KC;
+      X.BD = L.BD;
+      X.THETA = L.THETA;
+      X.log = L.log;
+    }
+  }
+  for (int pass = 1; pass <= 20; ++pass) {
+    for (int l = 0; l < n; ++l) equil_pass_activity(lanes[l]);
+    for (int l = 0; l < n; ++l) equil_pass_solids(lanes[l]);
+    for (int l = 0; l < n; ++l) equil_pass_free(lanes[l]);
+    // Exchange with the free cations.
+    for (int l = 0; l < n; ++l) {
+      EquilLane& L = lanes[l];
+      if (!L.exchange) continue;
+      const ChemSpecies& sp = *L.sp;
+      FreeCations fc{sp.CA, sp.MG, sp.NA, sp.K, sp.AL, sp.H};
+      if (L.xi >= 0)
+        xl[L.xi].sol = fc;
+      else
+        XCHANG2(pm, fc, L.s->X, L.BD, L.THETA, *L.KC, L.NN1);
+    }
+    if (nx > 0) XCHANG2_lanes(pm, xl, nx);
+    for (int l = 0; l < n; ++l)
+      if (lanes[l].xi >= 0) equil_pass_exchanged(lanes[l], xl[lanes[l].xi].sol);
+    for (int l = 0; l < n; ++l) equil_pass_species(lanes[l]);
+  }
+  for (int l = 0; l < n; ++l) equil_finish(lanes[l]);
+}
+
+// One compartment's CHEM2 in progress.
+struct Chem2Lane {
+  ChemNode* c = nullptr;
+  double TEMPERATURE = 25;
+  bool run = false;  // false: no water, nothing to equilibrate
+  std::array<double, MAXK + 1> kv{};
+  PairInverses inv{};
+  ChemSolution s, kept;
+  ChemSpecies sp;
+  Selectivity KC{};
+  double ISS = 0, PHHIGH = 10, PHLOW = 3, PH = 6.5;
+  double COI = 0, ADJGYP = 0, ADJLIM = 0, ADJGIB = 0, ACALCITE = 0, AGYP = 0, AALOX = 0;
+  bool calcitemsg = false, gypsummsg = false;
+  ExchangeMessages log;
+};
+
+// Everything before the pH bisection: constants at the temperature, units,
+// exchanger loading, balancing ion, provisional solids, start ionic strength.
+void chem2_prepare(ProcessModel& pm, Chem2Lane& L) {
+  ChemNode& c = *L.c;
+  ADAPTCONST(pm, L.TEMPERATURE);
+  L.kv = pm.eqc.KVALUE;
+  const double THETA = c.THETA, BD = c.BD;
+  L.run = THETA > 0.0;
+  if (!L.run) return;
+  pair_inverses(L.kv, L.inv);
+
+  for (double* v : {&c.CACO, &c.CASO, &c.TCA, &c.TMG, &c.TNA, &c.TK, &c.TAL, &c.TCL, &c.TSO4,
+                    &c.THCO3, &c.TCO3, &c.TH, &c.TOH, &c.XCA, &c.XMG, &c.XNA, &c.XK, &c.XH,
+                    &c.XAL, &c.CEC, &c.ALOX})
+    *v = std::max(*v, kTiny);
+
+  // Alkalinity and the inorganic carbon before the equilibration; the
+  // carbonate system is recomputed from PCO2 and pH.
+  double TALK = 2.0 * c.TCO3 + c.THCO3 + c.TOH - c.TH;
+  double COI = c.TCO3 + c.THCO3;
+
+  // mmol/L to mol/L; solids to mol per litre of solution; exchanger to eq/kg.
+  ChemSolution& s = L.s;
+  s = ChemSolution{};
+  s.TH = c.TH / 1000.0;
+  s.TAL = c.TAL / 1000.0;
+  s.TOH = c.TOH / 1000.0;
+  s.TCA = c.TCA / 1000.0;
+  s.TMG = c.TMG / 1000.0;
+  s.TNA = c.TNA / 1000.0;
+  s.TK = c.TK / 1000.0;
+  s.TCL = c.TCL / 1000.0;
+  s.TSO4 = c.TSO4 / 1000.0;
+  s.TCO3 = s.THCO3 = 0.0;
+  s.BALION = c.BALION / 1000.0;
+  TALK /= 1000.0;
+  COI /= 1000.0;
+  L.COI = COI;
+  L.ADJGYP = 0.001 / THETA;
+  L.ADJLIM = 0.001 / THETA;
+  // The gibbsite pool is in mol per m2 of the compartment: DLZ mm of soil
+  // over 1 m2 is DLZ litres.
+  const double dlz = pm.DLZ > 0.0 ? pm.DLZ : 1.0;
+  L.ADJGIB = 1.0 / (THETA * dlz);
+  s.CASO = c.CASO * L.ADJGYP;
+  s.CACO = c.CACO * L.ADJLIM;
+  s.ALOX = c.ALOX * L.ADJGIB;
+  L.ACALCITE = s.CACO;
+  L.AGYP = s.CASO;
+  L.AALOX = s.ALOX;
+  // Solids that set the solution on their own: calcite without CO2 in the
+  // soil air, gypsum in a solution without sulfate.
+  L.calcitemsg = !(c.PCO2 > 0.0) && L.ACALCITE > kTiny;
+  L.gypsummsg = L.AGYP > kTiny && s.TSO4 <= kTiny;
+  Exchanger& X = s.X;
+  X.XCA = c.XCA / 1000.0;
+  X.XMG = c.XMG / 1000.0;
+  X.XNA = c.XNA / 1000.0;
+  X.XK = c.XK / 1000.0;
+  X.XH = c.XH / 1000.0;
+  X.XAL = c.XAL / 1000.0;
+  X.CEC = c.CEC / 1000.0;
+  const int NN1 = c.NN1;
+  const bool exchanger = std::fabs(X.CEC) >= 1e-6 && BD > 0.0;
+  if (NN1 == 2 || !exchanger) X.XCA = X.XMG = X.XNA = X.XK = X.XH = X.XAL = 0.0;
+
+  // Totals per litre of soil, the exchanger counted as charge.
+  const double CAI = s.TCA * THETA + BD * X.XCA / 2.0;
+  const double MGI = s.TMG * THETA + BD * X.XMG / 2.0;
+  const double NAI = s.TNA * THETA + BD * X.XNA;
+  const double KI = s.TK * THETA + BD * X.XK;
+  const double HYDI = s.TH * THETA + BD * X.XH;
+  const double ALI = s.TAL * THETA + BD * X.XAL / 3.0;
+  const double XSUM = X.XCA + X.XMG + X.XNA + X.XK + X.XAL + X.XH;
+  const double SUM1 = 2.0 * (CAI + MGI) + 3.0 * ALI + KI + NAI + HYDI;
+  double RATIO = (exchanger && SUM1 > 0.0) ? X.CEC * BD / SUM1 : 1.0;
+
+  // An empty exchanger is first loaded from the solution in proportion to
+  // the charge it holds; it never takes more than 99.99 % of a cation.
+  if (exchanger && NN1 == 0 && XSUM == 0.0) {
+    RATIO = std::min(RATIO, 0.9999);
+    X.XCA = 2.0 * RATIO * CAI / BD;
+    s.TCA = (CAI - RATIO * CAI) / THETA;
+    X.XMG = 2.0 * RATIO * MGI / BD;
+    s.TMG = (MGI - RATIO * MGI) / THETA;
+    X.XNA = RATIO * NAI / BD;
+    s.TNA = (NAI - RATIO * NAI) / THETA;
+    X.XK = RATIO * KI / BD;
+    s.TK = (KI - RATIO * KI) / THETA;
+    X.XAL = 3.0 * RATIO * ALI / BD;
+    s.TAL = (ALI - RATIO * ALI) / THETA;
+    X.XH = RATIO * HYDI / BD;
+    s.TH = (HYDI - RATIO * HYDI) / THETA;
+  }
+
+  // At the first step of the year the balancing ion makes the node neutral.
+  if (c.N1PRT == 0) {
+    const double BALI =
+        (X.XCA + X.XMG + X.XNA + X.XK + X.XAL + X.XH - X.CEC) * BD +
+        (2.0 * (s.TCA + s.TMG - s.TCO3 - s.TSO4) + 3.0 * s.TAL + s.TNA + s.TK - s.TCL - TALK) *
+            THETA;
+    s.BALION = BALI / THETA;
+  }
+
+  // Provisional solids; the speciation dissolves what is undersaturated.
+  // (No provisional calcite: the carbonate totals were cleared above and are
+  // recomputed from PCO2 and pH.)
+  double PPT = std::min(s.TCA, s.TSO4);
+  s.CASO += PPT;
+  s.TCA -= PPT;
+  s.TSO4 -= PPT;
+  PPT = std::min(s.TAL, s.TOH);
+  s.ALOX += PPT;
+  s.TAL -= PPT;
+
+  L.ISS = 0.5 * (std::fabs(s.BALION) + s.TNA + s.TK + s.TCL + s.THCO3 +
+                 4.0 * (s.TCA + s.TMG + s.TSO4 + s.TCO3) + 9.0 * s.TAL);
+  L.kept = s;
+  L.KC = c.K;
+  L.sp = ChemSpecies{};
+  L.PHHIGH = 10.0;
+  L.PHLOW = 3.0;
+  L.PH = (L.PHHIGH + L.PHLOW) / 2.0;
+  L.log.count = 0;
+}
+
+// Everything after the pH bisection: EC, calibrated coefficients, changes of
+// the solids, units back.
+void chem2_finish(Chem2Lane& L) {
+  ChemNode& c = *L.c;
+  const ChemSolution& s = L.s;
+  const ChemSpecies& sp = L.sp;
+  const Exchanger& X = s.X;
+  const double THETA = c.THETA;
+  c.PH = L.PH;
+  c.EC = ECII(s, sp) * 100.0;
+
+  if (c.NN1 == 1) {
+    for (int n = 1; n <= 15; ++n)
+      c.K[n] = L.KC[n] * selectivity_activity_factor(n, sp.G1, sp.G2, sp.G3);
+  }
+
+  // Changes of the solids (mmol per litre of soil).
+  c.DELGYP = (s.CASO - L.AGYP) * 1000.0 * THETA;
+  c.DECALCITE = (s.CACO - L.ACALCITE) * 1000.0 * THETA;
+  c.DELGIBB = (s.ALOX - L.AALOX) * 1000.0 * THETA;
+  c.DELCO2 = ((s.CACO - L.ACALCITE) + (s.TCO3 + s.THCO3 - L.COI)) * 1000.0 * THETA;
+
+  // Back to the caller's units.
+  c.TCA = s.TCA * 1000.0;
+  c.TMG = s.TMG * 1000.0;
+  c.TNA = s.TNA * 1000.0;
+  c.TK = s.TK * 1000.0;
+  c.TAL = s.TAL * 1000.0;
+  c.TSO4 = s.TSO4 * 1000.0;
+  c.THCO3 = s.THCO3 * 1000.0;
+  c.TCO3 = s.TCO3 * 1000.0;
+  c.TCL = s.TCL * 1000.0;
+  c.TH = s.TH * 1000.0;
+  c.TOH = s.TOH * 1000.0;
+  c.BALION = s.BALION * 1000.0;
+  c.XAL = X.XAL * 1000.0;
+  c.XH = X.XH * 1000.0;
+  c.XCA = X.XCA * 1000.0;
+  c.XMG = X.XMG * 1000.0;
+  c.XNA = X.XNA * 1000.0;
+  c.XK = X.XK * 1000.0;
+  c.CEC = X.CEC * 1000.0;
+  c.CASO = s.CASO / L.ADJGYP;
+  c.CACO = s.CACO / L.ADJLIM;
+  c.ALOX = s.ALOX / L.ADJGIB;
+  c.ISS = L.ISS;
+
+  c.SAR = (c.TCA + c.TMG > 0.0) ? c.TNA / std::sqrt(c.TCA + c.TMG) : 0.0;
+  c.ESP = (c.CEC > 0.0) ? 100.0 * c.XNA / c.CEC : 0.0;
+}
+
+// CHEM2 of n <= kLanes compartments in the order given. The compartments are
+// independent, so the pH trials of all run side by side; traces and
+// messages are then given in the order of the compartments, as if each had
+// been equilibrated in turn.
+void chem2_lanes(ProcessModel& pm, Chem2Lane* lanes, int n) {
+  EquilLane eq[kLanes];
+  Chem2Lane* running[kLanes];
+  int m = 0;
+  for (int l = 0; l < n; ++l) {
+    Chem2Lane& L = lanes[l];
+    chem2_prepare(pm, L);
+    if (!L.run) continue;
+    const ChemNode& c = *L.c;
+    EquilLane& E = eq[m];
+    E = EquilLane{};
+    E.s = &L.s;
+    E.sp = &L.sp;
+    E.K = &c.K;
+    E.KC = &L.KC;
+    E.PCO2 = c.PCO2;
+    E.THETA = c.THETA;
+    E.BD = c.BD;
+    E.NN1 = c.NN1;
+    E.ISS = &L.ISS;
+    E.kv = L.kv.data();
+    E.inv = &L.inv;
+    E.log = &L.log;
+    running[m++] = &L;
+  }
+
+  // pH by bisection on the charge of the speciated solution.
+  for (int iter = 1; iter <= 10 && m > 0; ++iter) {
+    for (int r = 0; r < m; ++r) {
+      Chem2Lane& L = *running[r];
+      L.s = L.kept;
+      eq[r].PH = L.PH;
+    }
+    equil_lanes(pm, eq, m);
+    for (int r = 0; r < m; ++r) {
+      Chem2Lane& L = *running[r];
+      const ChemSolution& s = L.s;
+      const double CHGNEW = 2.0 * (s.TCA + s.TMG - s.TCO3 - s.TSO4) + 3.0 * s.TAL + s.TNA +
+                            s.TK + s.TH - s.TCL - s.THCO3 - s.TOH - s.BALION;
+      if (CHGNEW <= 0.0) L.PHHIGH = L.PH;
+      if (CHGNEW >= 0.0) L.PHLOW = L.PH;
+      L.PH = (L.PHHIGH + L.PHLOW) / 2.0;
+    }
+  }
+
+  static const std::string enter = " Entering Chem2";
+  static const std::string leave = " Leaving Chem2";
+  static const std::string calcite_msg = "The soil solution is equilibrated with calcite";
+  static const std::string gypsum_msg = "The soil solution is equilibrated with gypsum";
+  for (int l = 0; l < n; ++l) {
+    Chem2Lane& L = lanes[l];
+    SINGLETRACEWRITELN(pm, enter);
+    if (L.run) {
+      chem2_finish(L);
+      replay_exchange_messages(pm, L.log);
+      pm.chem.CALCITEMSG = L.calcitemsg;
+      pm.chem.GYPSUMMSG = L.gypsummsg;
+      if (L.calcitemsg) WWWRITELN(pm, calcite_msg);
+      if (L.gypsummsg) WWWRITELN(pm, gypsum_msg);
+    }
+    SINGLETRACEWRITELN(pm, leave);
+  }
+}
+
+}  // namespace
+
+void EQUILCHM2(ProcessModel& pm, ChemSolution& s, ChemSpecies& sp, const Selectivity& K,
+               Selectivity& KC, double PH, double PCO2, double THETA, double BD, int NN1,
+               double& ISS) {
+  PairInverses inv{};
+  pair_inverses(pm.eqc.KVALUE, inv);
+  EquilLane L;
+  L.s = &s;
+  L.sp = &sp;
+  L.K = &K;
+  L.KC = &KC;
+  L.PH = PH;
+  L.PCO2 = PCO2;
+  L.THETA = THETA;
+  L.BD = BD;
+  L.NN1 = NN1;
+  L.ISS = &ISS;
+  L.kv = pm.eqc.KVALUE.data();
+  L.inv = &inv;
+  equil_lanes(pm, &L, 1);
+}
+
+void CHEM2(ProcessModel& pm, ChemNode& c, double /*SP1*/, double /*SP2*/, double TEMPERATURE) {
+  Chem2Lane L;
+  L.c = &c;
+  L.TEMPERATURE = TEMPERATURE;
+  chem2_lanes(pm, &L, 1);
+}
+
+namespace {
+
+// Exchangeable species of the exchanger fields: Ca, Mg, Na, K, H, Al.
+void node_from(ProcessModel& pm, int i, const SPECIES_PROFILE& se, const SPECIES_PROFILE& xse,
+               ChemNode& c) {
+  c.TAL = se[SP_AL][i];
+  c.TCA = se[SP_CA][i];
+  c.TMG = se[SP_MG][i];
+  c.TNA = se[SP_NA][i];
+  c.TK = se[SP_K][i];
+  c.TCL = se[SP_CL][i];
+  c.TSO4 = se[SP_SO4][i];
+  c.THCO3 = se[SP_HCO3][i];
+  c.TCO3 = se[SP_CO3][i];
+  c.BALION = se[SP_BALION][i];
+  c.TH = se[SP_H][i];
+  c.TOH = se[SP_OH][i];
+  c.XCA = xse[SP_CA][i];
+  c.XMG = xse[SP_MG][i];
+  c.XNA = xse[SP_NA][i];
+  c.XK = xse[SP_K][i];
+  c.XH = xse[SP_H][i];
+  c.XAL = xse[SP_AL][i];
+  c.BD = pm.RHO[i];
+  c.THETA = pm.W[i];
+  for (int n = 1; n <= 15; ++n) c.K[n] = (pm.*kSC[n])[i];
+  c.NN1 = pm.NN1;
+  c.N1PRT = pm.N1PRT;
+  c.OSPOT = pm.OSPOT[i];
+  c.ISS = pm.chem.ISS[i];
+}
+
+void node_to(ProcessModel& pm, int i, const ChemNode& c, SPECIES_PROFILE& se, SPECIES_PROFILE& xse) {
+  se[SP_AL][i] = c.TAL;
+  se[SP_CA][i] = c.TCA;
+  se[SP_MG][i] = c.TMG;
+  se[SP_NA][i] = c.TNA;
+  se[SP_K][i] = c.TK;
+  se[SP_CL][i] = c.TCL;
+  se[SP_SO4][i] = c.TSO4;
+  se[SP_HCO3][i] = c.THCO3;
+  se[SP_CO3][i] = c.TCO3;
+  se[SP_BALION][i] = c.BALION;
+  se[SP_H][i] = c.TH;
+  se[SP_OH][i] = c.TOH;
+  xse[SP_CA][i] = c.XCA;
+  xse[SP_MG][i] = c.XMG;
+  xse[SP_NA][i] = c.XNA;
+  xse[SP_K][i] = c.XK;
+  xse[SP_H][i] = c.XH;
+  xse[SP_AL][i] = c.XAL;
+  for (int n = 1; n <= 15; ++n) (pm.*kSC[n])[i] = c.K[n];
+  pm.EC[i] = c.EC;
+  pm.SAR[i] = c.SAR;
+  pm.ESP[i] = c.ESP;
+  pm.OSPOT[i] = c.OSPOT;
+  pm.WE.GIBBSITEPOOL[i] = c.ALOX;
+  pm.chem.ISS[i] = c.ISS;
+}
+
+// The current arrays of node i as CHEM2 takes them.
+void current_node_in(ProcessModel& pm, int i, ChemNode& c) {
+  node_from(pm, i, pm.SE, pm.XSE, c);
+  c.CACO = pm.CALCITE[i];
+  c.CASO = pm.GYP[i];
+  c.ALOX = pm.WE.GIBBSITEPOOL[i];
+  c.PH = pm.PH[i];
+  c.EC = pm.EC[i];
+  c.SAR = pm.SAR[i];
+  c.ESP = pm.ESP[i];
+  c.CEC = pm.CEC[i];
+  c.PCO2 = pm.PCO2[i];
+}
+
+void current_node_out(ProcessModel& pm, int i, const ChemNode& c) {
+  node_to(pm, i, c, pm.SE, pm.XSE);
+  pm.CALCITE[i] = c.CACO;
+  pm.GYP[i] = c.CASO;
+  pm.PH[i] = c.PH;
+  pm.CEC[i] = c.CEC;
+  // The changes add up until the daily balance books and clears them, so a
+  // second equilibration before the booking loses nothing.
+  pm.DELGIBB[i] += c.DELGIBB;
+  pm.DELGYP[i] += c.DELGYP;
+  pm.DECALCITE[i] += c.DECALCITE;
+  pm.DELCO2[i] += c.DELCO2;
+}
+
+}  // namespace
+
+void equilibrate_node(ProcessModel& pm, int i) {
+  ChemNode c;
+  current_node_in(pm, i, c);
+  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], pm.TEM[i]);
+  current_node_out(pm, i, c);
+}
+
+void equilibrate_nodes(ProcessModel& pm, int first, int last) {
+  ChemNode c[kLanes];
+  Chem2Lane lanes[kLanes];
+  for (int i0 = first; i0 <= last; i0 += kLanes) {
+    const int n = std::min(kLanes, last - i0 + 1);
+    for (int l = 0; l < n; ++l) {
+      c[l] = ChemNode{};
+      current_node_in(pm, i0 + l, c[l]);
+      lanes[l].c = &c[l];
+      lanes[l].TEMPERATURE = pm.TEM[i0 + l];
+    }
+    chem2_lanes(pm, lanes, n);
+    for (int l = 0; l < n; ++l) current_node_out(pm, i0 + l, c[l]);
+  }
+}
+
+void equilibrate_start_node(ProcessModel& pm, int i) {
+  ChemNode c;
+  node_from(pm, i, pm.SEA, pm.AXSE, c);
+  c.CACO = pm.CALCITEA[i];
+  c.CASO = pm.GYPA[i];
+  c.ALOX = pm.WE.GIBBSITEPOOL[i];
+  c.PH = pm.APH[i];
+  c.EC = pm.EC[i];
+  c.SAR = pm.SAR[i];
+  c.ESP = pm.ESP[i];
+  c.CEC = pm.ACEC[i];
+  c.PCO2 = pm.APCO2[i];
+  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], pm.ATEM[i]);
+  node_to(pm, i, c, pm.SEA, pm.AXSE);
+  pm.CALCITEA[i] = c.CACO;
+  pm.GYPA[i] = c.CASO;
+  pm.APH[i] = c.PH;
+  pm.ACEC[i] = c.CEC;
+  pm.DELGIBB[i] = c.DELGIBB;
+  pm.DELGYP[i] = c.DELGYP;
+  pm.DECALCITE[i] = c.DECALCITE;
+  pm.DELCO2[i] = c.DELCO2;
+}
+
+double equilibrate_water(ProcessModel& pm, RMM& conc, double pco2, double temperature) {
+  if (pm.TYPECHEM != 2) return 7.0;
+  ChemNode c;
+  c.TAL = conc[SP_AL];
+  c.TCA = conc[SP_CA];
+  c.TMG = conc[SP_MG];
+  c.TNA = conc[SP_NA];
+  c.TK = conc[SP_K];
+  c.TCL = conc[SP_CL];
+  c.TSO4 = conc[SP_SO4];
+  c.THCO3 = conc[SP_HCO3];
+  c.TCO3 = conc[SP_CO3];
+  c.BALION = conc[SP_BALION];
+  c.TH = conc[SP_H];
+  c.TOH = conc[SP_OH];
+  c.PH = 7.0;
+  c.THETA = 1.0;  // the solution alone
+  c.BD = 0.0;
+  c.CEC = 0.0;
+  c.PCO2 = pco2;
+  c.NN1 = 0;
+  c.N1PRT = 0;  // the water is made neutral by its balancing ion
+  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], temperature);
+  conc[SP_AL] = c.TAL;
+  conc[SP_CA] = c.TCA;
+  conc[SP_MG] = c.TMG;
+  conc[SP_NA] = c.TNA;
+  conc[SP_K] = c.TK;
+  conc[SP_CL] = c.TCL;
+  conc[SP_SO4] = c.TSO4;
+  conc[SP_HCO3] = c.THCO3;
+  conc[SP_CO3] = c.TCO3;
+  conc[SP_BALION] = c.BALION;
+  conc[SP_H] = c.TH;
+  conc[SP_OH] = c.TOH;
+  return c.PH;
+}
+
+}  // namespace kovalin

@@ -1,0 +1,208 @@
+#include "model/minerals/weathering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/textio.h"
+
+namespace kovalin {
+
+namespace {
+
+// Trace texts (kept as strings so that tracing a day allocates nothing).
+const std::string TRACE_ENTER_DAILY = " Entering WE_Daily";
+const std::string TRACE_LEAVE_DAILY = " Leaving WE_Daily";
+
+constexpr double SECONDS_PER_DAY = 60.0 * 60.0 * 24.0;
+
+// Release coefficients of a user-defined mineral: the composition (1..12 =
+// O, Al, Ca, Mg, K, Na, Fe, Si, H, Cl, C, S) with negative values taken as 0.
+void user_release(const std::array<double, 13>& comp, double out[NELEMENTS]) {
+  for (int e = 0; e < NELEMENTS; ++e) out[e] = std::max(comp[COMPOSITION_INDEX[e]], 0.0);
+}
+
+// Adds `mol` of a species to the solution of node i (mmol/L).
+void add_to_solution(ProcessModel& pm, int species, int i, double mol) {
+  if (mol == 0) return;
+  const double water = pm.W[i] * pm.DLZ;  // L/m2
+  pm.SE[species][i] = (pm.SE[species][i] * water + 1000 * mol) / water;
+}
+
+}  // namespace
+
+double mineral_molar_mass(const ProcessModel& pm, int m) {
+  if (m == MIN_AMORPHITE) return pm.RFMAMORPHITE;
+  if (m == MIN_OTHERITE) return pm.RFMOTHERITE;
+  return MINERAL_MOLAR_MASS[m];
+}
+
+void WE_INIT(ProcessModel& pm) {
+  SINGLETRACEWRITELN(pm, " Entering WE_Init");
+  WEATHERINGREC& we = pm.WE;
+  const int KK = pm.KK;
+  TextReader f = TextReader::open(pm.link.dir / pm.link.FILEWE);
+  f.readln();
+  f.readln();
+  for (int k = 2; k <= KK - 1; ++k) {
+    f.read_int();
+    for (int m = 1; m <= NRMINERALS; ++m) we.MINPOOLS[m][k] = f.read_real();
+    f.readln();
+  }
+  f.readln();
+  f.readln();
+  for (int k = 2; k <= KK - 1; ++k) {
+    f.read_int();
+    we.GIBBSITEPOOL[k] = f.read_real();
+    we.WE_CAPOOL[k] = f.read_real();
+    we.WE_MGPOOL[k] = f.read_real();
+    we.WE_KPOOL[k] = f.read_real();
+    we.WE_NAPOOL[k] = f.read_real();
+    we.WE_SIPOOL[k] = f.read_real();
+    we.WE_FEPOOL[k] = f.read_real();
+    we.WE_ALPOOL[k] = f.read_real();
+    we.WE_FEPEDOGENIC[k] = f.read_real();
+    we.WE_SIPEDOGENIC[k] = f.read_real();
+    f.readln();
+  }
+  for (int k : {1, KK}) {
+    if (k < 1 || k > MAXLAYERS) continue;
+    we.GIBBSITEPOOL[k] = we.WE_CAPOOL[k] = we.WE_MGPOOL[k] = we.WE_KPOOL[k] = we.WE_NAPOOL[k] =
+        we.WE_SIPOOL[k] = we.WE_FEPOOL[k] = we.WE_ALPOOL[k] = we.WE_FEPEDOGENIC[k] =
+            we.WE_SIPEDOGENIC[k] = 0;
+  }
+  pm.MINDISPAR = pm.link.MINDISPAR_IN_USE;
+  for (int m = 1; m <= NRMINERALS; ++m) pm.MINNAMES[m] = MINERAL_NAMES[m];
+  SINGLETRACEWRITELN(pm, " Leaving WE_Init");
+}
+
+void WE_DAILY(ProcessModel& pm) {
+  SINGLETRACEWRITELN(pm, TRACE_ENTER_DAILY);
+  WEATHERINGREC& we = pm.WE;
+  const int KK = pm.KK;
+  const double T = pm.DLZ / 1000;
+
+  // Release coefficients and molar masses are the same for every node.
+  double nu[NRMINERALS + 1][NELEMENTS];
+  double molar[NRMINERALS + 1];
+  bool present[NRMINERALS + 1];
+  for (int m = 1; m <= NRMINERALS; ++m) {
+    for (int e = 0; e < NELEMENTS; ++e) nu[m][e] = m <= MIN_FAYALITE ? MINERAL_STOICHIOMETRY[m][e] : 0.0;
+    molar[m] = mineral_molar_mass(pm, m);
+    present[m] = molar[m] > 0;
+  }
+  nu[MIN_HORNBLENDE][EL_AL] = 0;  // hornblende's aluminium is not released
+  user_release(pm.link.AMORP, nu[MIN_AMORPHITE]);
+  user_release(pm.link.OTHER, nu[MIN_OTHERITE]);
+
+  pm.weathering.EMPTYNODES = 0;
+  for (int i = 2; i <= KK - 1; ++i) {
+    // Mass fractions of the minerals. A node without mineral mass, or
+    // without fine earth to give the minerals a surface, does not weather.
+    double masstot = 0;
+    for (int m = 1; m <= NRMINERALS; ++m) masstot += we.MINPOOLS[m][i];
+    const double s = pm.CLAYM[i] + pm.SILTM[i] + pm.SANDM[i];
+    if (!(masstot > 0) || !(s > 0)) {
+      ++pm.weathering.EMPTYNODES;
+      continue;
+    }
+
+    // Specific surface of the fine earth (m2/g).
+    const double ATOT =
+        0.3 * (pm.FINESANDM[i] / s) + 2.2 * (pm.SILTM[i] / s) + 8.0 * (pm.CLAYM[i] / s);
+
+    // Temperature dependence and activities.
+    const double TEMP_DIFF = 1 / T_CONST - 1 / (pm.TEM[i] + 273.15);
+    const double aH = std::pow(10.0, -pm.PH[i]);
+    const double aOH = std::pow(10.0, -(14 - pm.PH[i]));
+
+    // Moles dissolved today per mineral.
+    double loss[NRMINERALS + 1];
+    double release[NELEMENTS] = {0, 0, 0, 0, 0, 0, 0};
+    for (int m = 1; m <= NRMINERALS; ++m) {
+      loss[m] = 0;
+      if (!present[m]) continue;
+      const double N = we.MINPOOLS[m][i] / molar[m] * 1000;
+      const double f = we.MINPOOLS[m][i] / masstot;
+      const double A = f * ATOT * molar[m];
+      const double kH25 = pm.MINDISPAR[1][m], kOH25 = pm.MINDISPAR[4][m];
+      double rate = 0;
+      if (kH25 != 0)
+        rate += std::pow(aH, pm.MINDISPAR[3][m]) * kH25 * std::exp(pm.MINDISPAR[2][m] / R * TEMP_DIFF);
+      if (kOH25 != 0)
+        rate += std::pow(aOH, pm.MINDISPAR[6][m]) * kOH25 *
+                std::exp(pm.MINDISPAR[5][m] / R * TEMP_DIFF);
+      loss[m] = A * rate * N * SECONDS_PER_DAY * T;
+      // Element release, mol per day.
+      for (int e = 0; e < NELEMENTS; ++e) release[e] += nu[m][e] * loss[m];
+    }
+
+    // Cations into the solution; Si and Fe into the pedogenic pools.
+    add_to_solution(pm, SP_CA, i, release[EL_CA]);
+    we.WE_CAPOOL[i] -= release[EL_CA];
+    add_to_solution(pm, SP_MG, i, release[EL_MG]);
+    we.WE_MGPOOL[i] -= release[EL_MG];
+    add_to_solution(pm, SP_K, i, release[EL_K]);
+    we.WE_KPOOL[i] -= release[EL_K];
+    add_to_solution(pm, SP_NA, i, release[EL_NA]);
+    we.WE_NAPOOL[i] -= release[EL_NA];
+    we.WE_SIPOOL[i] -= release[EL_SI];
+    we.WE_SIPEDOGENIC[i] += release[EL_SI];
+    we.WE_FEPOOL[i] -= release[EL_FE];
+    we.WE_FEPEDOGENIC[i] += release[EL_FE];
+    // Aluminium above gibbsite saturation precipitates as gibbsite.
+    add_to_solution(pm, SP_AL, i, release[EL_AL]);
+    const double limit = 1000 * pm.KSP * aH * aH * aH;  // mmol/L
+    if (pm.SE[SP_AL][i] > limit) {
+      we.GIBBSITEPOOL[i] += (pm.SE[SP_AL][i] - limit) * pm.W[i] * pm.DLZ / 1000;
+      pm.SE[SP_AL][i] = limit;
+    }
+    we.WE_ALPOOL[i] -= release[EL_AL];
+
+    // Remaining mineral mass.
+    for (int m = 1; m <= NRMINERALS; ++m) {
+      if (!present[m] || loss[m] == 0) continue;  // untouched minerals keep their mass exactly
+      const double N = we.MINPOOLS[m][i] / molar[m] * 1000 - loss[m];
+      we.MINPOOLS[m][i] = N * molar[m] / 1000;
+    }
+  }
+  SINGLETRACEWRITELN(pm, TRACE_LEAVE_DAILY);
+}
+
+void WE_EXIT(ProcessModel& pm) {
+  SINGLETRACEWRITELN(pm, "Entering WriteDataWE");
+  const WEATHERINGREC& we = pm.WE;
+  TextWriter out(pm.link.dir / (pm.link.FILEWE + ".out"));
+  out.writeln("[Mass of minerals (kg)]");
+  out.writeln(
+      "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite AnorthiteForsterite Augite "
+      "Kaolinite Illite Montmorillonite Hornblende Fayalite Gibbsite Amorphite Otherite]");
+  std::string line;
+  for (int k = 2; k <= pm.KK - 1; ++k) {
+    line = " " + fmt_i(k, 2) + " ";
+    for (int m = 1; m <= NRMINERALS; ++m) {
+      line += fmt_real(we.MINPOOLS[m][k]);
+      line += ' ';
+    }
+    out.writeln(line);
+  }
+  out.writeln("[Cations still locked in minerals]");
+  out.writeln(
+      "[layer Gibbsite Al (mol)          Ca (mol)          Mg (mol)          K  (mol)          "
+      "Na (mol)          Si (mol)          Fe (mol)          Al (mol)]         "
+      "PedogenicFe (mol) PedogenicSi (mol) ");
+  for (int k = 2; k <= pm.KK - 1; ++k) {
+    line = " " + fmt_i(k, 2);
+    for (double v : {we.GIBBSITEPOOL[k], we.WE_CAPOOL[k], we.WE_MGPOOL[k], we.WE_KPOOL[k],
+                     we.WE_NAPOOL[k], we.WE_SIPOOL[k], we.WE_FEPOOL[k], we.WE_ALPOOL[k],
+                     we.WE_FEPEDOGENIC[k], we.WE_SIPEDOGENIC[k]}) {
+      line += ' ';
+      line += fmt_real(v);
+    }
+    out.writeln(line);
+  }
+  out.close();
+  SINGLETRACEWRITELN(pm, " Leaving WE_Exit");
+}
+
+}  // namespace kovalin

@@ -1,0 +1,82 @@
+#include "model/plants/plant_growth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "model/process_model.h"
+
+namespace kovalin {
+
+namespace {
+
+// Root system on day `day` of a crop planted on `pday` that reaches its full
+// rooting on `rdfday`: the season is scaled to 113 days, the rooting depth
+// follows a quadratic start and a second quadratic later, and the root
+// length density a cosine-shaped profile with a bell-shaped taper whose
+// half-depth moves down during the season.
+void grow_roots(ProcessModel& pm, int crop, int day) {
+  const int pday = pm.PDAY[crop], rdfday = pm.RDFDAY[crop];
+  pm.TRL = 0;
+  for (int i = 1; i <= pm.KK; ++i) {
+    pm.RDF[i] = 0;
+    pm.plant.RLEN[i] = 0;
+  }
+  const double season = rdfday - pday + 1;
+  const double tau = 113.0 * (std::min(rdfday, day) - pday) / season;
+  const double a = (24.6667 * tau - 0.05253 * tau * tau - 120.0) * 0.001;
+  double rdz;
+  if (tau <= season * 24.0 / 113.0) {
+    rdz = (0.06 * tau * tau - 0.1 * tau) * 10.0;
+  } else {
+    rdz = (2.9 * tau - 0.0112 * tau * tau - 15.0) * 10.0;
+  }
+  rdz = pm.RDEP[crop] * rdz + 50.0;
+  pm.RDZ = rdz;
+  if (!(rdz > 0)) return;
+
+  const double zhalf =
+      std::max((0.022 * tau - 0.0001854 * tau * tau - 0.102) * rdz, 0.4 * rdz);
+  const double beta =
+      std::log(2.0 * std::cos(std::numbers::pi * zhalf / (2.0 * rdz))) / (zhalf * zhalf);
+  for (int i = 2; i <= pm.KK - 1; ++i) {
+    const double z = (i - 1.5) * pm.DLZ;  // depth of the compartment's centre
+    if (!(z < rdz)) continue;
+    const double r = a * std::exp(-beta * z * z) * std::cos(std::numbers::pi * z / (2.0 * rdz));
+    pm.plant.RLEN[i] = r * pm.PD[crop] * pm.DLZ;
+    pm.TRL += pm.plant.RLEN[i];
+  }
+  if (pm.TRL > 0) {
+    for (int i = 2; i <= pm.KK - 1; ++i) pm.RDF[i] = pm.plant.RLEN[i] / pm.TRL;
+  }
+}
+
+}  // namespace
+
+void GROWTH(ProcessModel& pm, int crop) {
+  const int day = pm.DAY;
+  bool skip = pm.KILPLT == 0 || pm.AK1[crop] == 0;
+  if (pm.IGROWTH[crop] == 1) {  // fixed roots: full cover, RDF as given
+    pm.CRPCOV[crop] = pm.AK1[crop];
+    skip = true;
+  }
+  if (pm.PDAY[crop] >= day) skip = true;  // not planted yet
+  if (skip) return;
+
+  if (pm.RDFDAY[crop] >= day) grow_roots(pm, crop, day);
+
+  // Canopy: logistic rise from emergence to maturity, nothing after harvest.
+  const int estart = pm.ESTART[crop], estop = pm.ESTOP[crop];
+  if (estart < day && day < pm.DAYHAR[crop]) {
+    if (estop > estart) {
+      pm.CRPCOV[crop] =
+          pm.AK1[crop] / (std::exp(6.0 - 12.0 * (day - estart) / double(estop - estart)) + 1.0);
+    } else {
+      pm.CRPCOV[crop] = pm.AK1[crop];  // emergence and maturity on one day
+    }
+  } else {
+    pm.CRPCOV[crop] = 0;
+  }
+}
+
+}  // namespace kovalin

@@ -1,0 +1,296 @@
+#include "model/water/hydraulics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/textio.h"
+
+namespace kovalin {
+
+namespace {
+
+inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
+
+// Restriction of the conductivity of node COMPNR: a compartment whose top lies
+// at the water table conducts at 1 %, the compartments reaching the profile
+// bottom at 0.1 % while the water table lies within the profile; frozen soil
+// at a further 0.01 %.
+double conductivity_factor(const ProcessModel& pm, int COMPNR, double T) {
+  double c = 1.0;
+  if ((COMPNR - 2) * pm.DLZ == pm.WATERTABLEDEPTH)
+    c = 0.01;
+  else if ((COMPNR - 1) * pm.DLZ >= pm.PDEPTH && pm.WATERTABLEDEPTH <= pm.PDEPTH)
+    c = 0.001;
+  return T < 0 ? 0.0001 * c : c;
+}
+
+bool has_van_genuchten(const HydraulicState& h, int i) {
+  return h.VGNAL[i] > 0 && h.VGNEN[i] > 1 && h.VGNEM[i] > 0 && h.VGNTS[i] > h.VGNTR[i];
+}
+
+[[noreturn]] void potl_range_error() { throw InOutError("S<0 or >1 in POTL()"); }
+
+// Inverse of the node's own retention curve (power law below the inflection
+// water content L, parabola above it), for nodes without van Genuchten
+// parameters.
+double inverse_retention(const ProcessModel& pm, int i, double w) {
+  const double TS = pm.TS[i], A = pm.AEV[i], B = pm.BCAM[i], RL = pm.L[i];
+  if (!(TS > 0) || !(w >= 0 && w <= TS)) potl_range_error();
+  if (w <= 0) return POTL_DRY;
+  double p;
+  if (RL <= 0 || RL >= TS || w <= RL) {
+    p = A * std::pow(w / TS, -B);
+  } else {
+    const double r = RL / TS;
+    p = -std::sqrt((TS - w) * std::pow(r, -2 * B) * A * A / ((1 - r) * TS));
+  }
+  return std::max(p, POTL_DRY);
+}
+
+}  // namespace
+
+double THETA(const ProcessModel& pm, int COMPNR, double P, double G, double TS, double A, double B,
+             double RL, double /*TM*/, double HM) {
+  const double PS = std::min(P, HM);
+  double th;
+  if (PS <= G)
+    th = TS * std::pow(PS / A, -1.0 / B);
+  else
+    th = TS - PS * PS * (1 - RL / TS) * TS / (std::pow(RL / TS, -2 * B) * A * A);
+  th = std::max(th, 1.5 * pm.hyd.VGNTR[COMPNR]);
+  return std::min(th, TS);
+}
+
+double THETA(const ProcessModel& pm, int i, double h) {
+  return THETA(pm, i, h, pm.RG[i], pm.TS[i], pm.AEV[i], pm.BCAM[i], pm.L[i], pm.TM[i], pm.HM[i]);
+}
+
+double HC(const ProcessModel& pm, int COMPNR, double P, double G, double RKS, double A, double B,
+          double TS, double RL, double RP, double TM, double HM, double T) {
+  const double omega = conductivity_factor(pm, COMPNR, T);
+  const double e = 2 + (2 + RP) / B;
+  // Potentials above HM conduct as at HM (also when the inflection point lies above HM).
+  const double PS = std::min(P, HM);
+  if (PS <= G) return RKS * omega * std::pow(A / PS, e);
+  const double th = THETA(pm, COMPNR, P, G, TS, A, B, RL, TM, HM);
+  return RKS * omega * std::pow(std::pow(th / TS, B), e);
+}
+
+double HC(const ProcessModel& pm, int i, double h) {
+  return HC(pm, i, h, pm.RG[i], pm.KS[i], pm.AEV[i], pm.BCAM[i], pm.TS[i], pm.L[i], pm.RP[i],
+            pm.TM[i], pm.HM[i], pm.TEM[i]);
+}
+
+double DWC(const ProcessModel& pm, int i, double h) {
+  const double PS = std::min(h, pm.HM[i]);
+  const double TS = pm.TS[i], A = pm.AEV[i], B = pm.BCAM[i], RL = pm.L[i];
+  if (PS <= pm.RG[i]) return std::pow(PS / A, -1.0 / B) * (-TS / (PS * B));
+  return -2 * TS * (1 - RL / TS) * PS / (std::pow(RL / TS, -2 * B) * A * A);
+}
+
+double POTL(double THETAACT, double THETARES, double THETASAT, double ALFA, double N, double M) {
+  const double S = (THETAACT - THETARES) / (THETASAT - THETARES);
+  if (!(S >= 0 && S <= 1)) potl_range_error();  // also catches NaN
+  if (S == 0) return POTL_DRY;                   // theta_r: unbounded suction, taken as oven dry
+  double h = std::pow(std::pow(S, -1.0 / M) - 1, 1.0 / N) / ALFA;
+  if (h < 0) h = 0;
+  return std::max(-10 * h, POTL_DRY);
+}
+
+double POTL(const ProcessModel& pm, int i, double w) {
+  const HydraulicState& h = pm.hyd;
+  if (!has_van_genuchten(h, i)) return inverse_retention(pm, i, w);
+  return POTL(w, h.VGNTR[i], h.VGNTS[i], h.VGNAL[i], h.VGNEN[i], h.VGNEM[i]);
+}
+
+void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBON, double RHO,
+                double PARDEN) {
+  HydraulicState& v = pm.hyd;
+  const int i = COMPNR;
+  const DATAREC* yin = pm.link.DATAYEARIN;
+  const VanGenuchtenParams* meas = pm.link.MEASUREDVGN;
+  if (yin && meas && i - 1 >= 1 && yin->VGNMEASURED[i - 1]) {
+    v.VGNTS[i] = meas->VGNTS[i - 1];
+    v.VGNTR[i] = meas->VGNTR[i - 1];
+    v.VGNAL[i] = meas->VGNAL[i - 1];
+    v.VGNEN[i] = meas->VGNEN[i - 1];
+    v.VGNEL[i] = meas->VGNEL[i - 1];
+    v.VGNKS[i] = meas->VGNKS[i - 1];
+    v.VGNEM[i] = meas->VGNEM[i - 1];
+    pm.TS[i] = std::min(std::max(1 - RHO / PARDEN, 0.05), v.VGNTS[i]);
+  } else {
+    pm.TS[i] = std::max(1 - RHO / PARDEN, 0.05) * (100 - pm.STONEPERC[i]) / 100;
+    // Texture of the mineral fraction; organic matter = 1.7 x organic carbon.
+    double OM = 1.7 * CARBON;
+    const double C = single(std::max(1.0, 100 * CL / (100 - OM)));
+    const double S = single(std::max(1.0, 100 * SI / (100 - OM)));
+    OM = std::max(0.1, OM);
+    const double D = std::min(1.9, std::max(0.8, RHO));
+    if (CARBON > 18) {
+      // Organic soil: one fixed parameter set.
+      v.VGNTS[i] = pm.TS[i];
+      v.VGNTR[i] = 0.01;
+      v.VGNAL[i] = 0.013;
+      v.VGNEN[i] = 1.2039;
+      v.VGNEL[i] = 0.4;
+      v.VGNKS[i] = 80;
+      v.VGNEM[i] = 1 - 1 / 1.2039;
+    } else {
+      // Continuous pedotransfer functions of Wösten et al. (1999), Geoderma 90.
+      const double T = (i - 1) * pm.DLZ < pm.link.DBOT ? 1.0 : 0.0;  // topsoil indicator
+      const double lnS = std::log(S), lnOM = std::log(OM), lnD = std::log(D);
+      const double alpha_s = -14.96 + 0.03135 * C + 0.0351 * S + 0.646 * OM + 15.29 * D -
+                             0.192 * T - 4.671 * D * D - 0.000781 * C * C - 0.00687 * OM * OM +
+                             0.0449 / OM + 0.0663 * lnS + 0.1482 * lnOM - 0.04546 * D * S -
+                             0.4852 * D * OM + 0.00673 * T * C;
+      const double n_s = -25.23 - 0.02195 * C + 0.0074 * S - 0.194 * OM + 45.5 * D -
+                         7.24 * D * D + 0.0003658 * C * C + 0.002885 * OM * OM - 12.81 / D -
+                         0.1524 / S - 0.01958 / OM - 0.2876 * lnS - 0.0709 * lnOM - 44.6 * lnD -
+                         0.02264 * D * C + 0.0896 * D * OM + 0.00718 * T * C;
+      const double l_s = 0.0202 + 0.0006193 * C * C - 0.001136 * OM * OM - 0.2316 * lnOM -
+                         0.03544 * D * C + 0.00283 * D * S + 0.0488 * D * OM;
+      const double ks_s = 7.755 + 0.0352 * S + 0.93 * T - 0.967 * D * D - 0.000484 * C * C -
+                          0.000322 * S * S + 0.001 / S - 0.0748 / OM - 0.643 * lnS -
+                          0.01398 * D * C - 0.1673 * D * OM + 0.02986 * T * C -
+                          0.03305 * T * S;
+      v.VGNTS[i] = pm.TS[i];
+      v.VGNTR[i] = 0.01;
+      v.VGNAL[i] = std::exp(alpha_s);
+      v.VGNEN[i] = std::exp(n_s) + 1;
+      v.VGNEL[i] = 10 * (std::exp(l_s) - 1) / (1 + std::exp(l_s));
+      v.VGNKS[i] = single(std::max(5.0, 10 * std::exp(ks_s)));  // cm/d -> mm/d
+      v.VGNEM[i] = 1 - 1 / v.VGNEN[i];
+    }
+  }
+  if (pm.TS[i] < v.VGNTR[i]) {
+    pm.TS[i] = v.VGNTR[i] + 0.05;
+    v.VGNTS[i] = pm.TS[i];
+  }
+  // Campbell exponent b and air-entry value a equivalent to the van Genuchten curve.
+  const double m = v.VGNEM[i], tr = v.VGNTR[i], ts = v.VGNTS[i];
+  double b = 1.008 * (1 - m) / (m * (1 - std::pow(0.5, 1 / m)) / (1 - tr / ((tr + ts) / 2))) +
+             0.4183;
+  b = single(std::min(b, 16.0));
+  b = std::max(b, 1.1);
+  pm.ABCAM[i] = b;
+  pm.BCAM[i] = b;
+  double a = std::pow(tr / (2 * ts) + 0.5, b) * 0.7617 / v.VGNAL[i] *
+                 std::pow(std::pow(0.5, -1 / m) - 1, 1 - m) -
+             0.1576;  // cm
+  a = std::min(std::max(a, 5.0), 100.0);
+  pm.AAEV[i] = -a / 10.22;  // kPa
+  pm.AEV[i] = pm.AAEV[i];
+}
+
+void RETPRED(ProcessModel& pm, int i) {
+  if (pm.MODRET[i] == 0) return;
+  PREDICTVGN(pm, i, pm.CLAY[i], pm.SILT[i], pm.OC[i], pm.RHO[i], pm.PARDEN[i]);
+  pm.AKS[i] = pm.hyd.VGNKS[i];
+}
+
+void ESTIMATE_KATH(ProcessModel& pm, int COMPNR, double CLAY, double SILT, double RHO, double OC,
+                   double& KSAT, double& KATH, double& ATH) {
+  SINGLETRACEWRITELN(pm, " Entering estimate_KatH");
+  pm.PARDEN[COMPNR] =
+      100 / (1.7 * OC / pm.RHOS3 + (100 - CLAY - 1.7 * OC) / pm.RHOS1 + CLAY / pm.RHOS2);
+  PREDICTVGN(pm, COMPNR, CLAY, SILT, OC, RHO, pm.PARDEN[COMPNR]);
+  KSAT = std::max(pm.hyd.VGNKS[COMPNR], 10.0);
+  KATH = KSAT;
+  ATH = 0;
+  SINGLETRACEWRITELN(pm, " Leaving estimate_KatH");
+}
+
+void ESTIMATE_KATH(ProcessModel& pm, int i) {
+  double ksat = 0, kath = 0, ath = 0;
+  ESTIMATE_KATH(pm, i, pm.CLAY[i], pm.SILT[i], pm.RHO[i], pm.OC[i], ksat, kath, ath);
+  pm.CMATCH[i] = kath;
+  pm.HMATCH[i] = ath;
+}
+
+void copy_hydraulic_boundary_nodes(ProcessModel& pm) {
+  const int KK = pm.KK;
+  if (KK < 3) return;
+  HydraulicState& v = pm.hyd;
+  for (RLL* a : {&v.VGNAL, &v.VGNTR, &v.VGNTS, &v.VGNKS, &v.VGNEN, &v.VGNEM, &v.VGNEL}) {
+    (*a)[1] = (*a)[2];
+    (*a)[KK] = (*a)[KK - 1];
+  }
+}
+
+void WATDAT(ProcessModel& pm) {
+  const int KK = pm.KK;
+  HydraulicState& v = pm.hyd;
+  for (int i = 1; i <= KK; ++i) {
+    pm.TS[i] = std::max(pm.TS[i], 0.05);
+    const double b = pm.BCAM[i], ts = pm.TS[i], a = pm.AEV[i];
+    pm.L[i] = 2 * b * ts / (2 * b + 1);
+    const double r = pm.L[i] / ts;
+    pm.RG[i] = a * std::pow(r, -b);
+    pm.HM[i] = -2.0;
+    const double hm = pm.HM[i];
+    if (hm > pm.RG[i])
+      pm.TM[i] = ts - (1 - r) * ts * hm * hm / (std::pow(r, -2 * b) * a * a);
+    else
+      pm.TM[i] = ts * std::pow(hm / a, -1 / b);
+  }
+  for (int k = 1; k <= 6; ++k) {
+    const double P = WATDAT_POTENTIALS[k];
+    for (int i = 1; i <= KK; ++i) {
+      v.TABTHETA[k][i] = THETA(pm, i, P);
+      v.TABK[k][i] = HC(pm, i, P);
+    }
+  }
+  if (!pm.BF11) return;
+
+  TextWriter& f = pm.F11;
+  const std::string b19(19, ' '), b10(10, ' '), b20(20, ' '), b21(21, ' '), b22(22, ' ');
+  auto depth = [&](int i) { return fmt_f(single(-(i - 1.5) * pm.DLZ), 6, 0); };
+  f.writeln(b19 + "SOIL HYDROLOGICAL CHARACTERISTICS");
+  f.writeln();
+  f.writeln();
+  f.writeln(b10 + "   PREDICTED RETENTIVITY AND CONDUCTIVITY DATA");
+  f.writeln();
+  f.writeln();
+  f.writeln(" Depth" + b21 + "Water content, theta" + b22 + "Retention parameters");
+  f.writeln("   mm " + b20 + b21 + b22 + " used in simulation");
+  f.writeln();
+  f.writeln(" Depth_mm   0_kPa    -3_kPa   -10_kPa   -30_kPa  "
+            "-100_kPa -1500_kPa   a_kPa      b    p   BD_kg/dm3");
+  f.writeln();
+  f.writeln();
+  for (int i = 2; i <= KK - 1; ++i) {
+    std::string row = depth(i);
+    for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i], 10, 3);
+    row += "  " + fmt_f(pm.AEV[i] / KPA_TO_MM, 7, 3) + fmt_f(pm.BCAM[i], 8, 3) +
+           fmt_f(pm.RP[i], 6, 2) + fmt_f(pm.RHO[i], 7, 3);
+    f.writeln(row);
+  }
+  f.writeln();
+  f.writeln();
+  f.writeln(" Depth                     Gravimetric water content");
+  f.writeln();
+  f.writeln(" Depth_mm   0_kPa    -3_kPa   -10_kPa   -30_kPa  -100_kPa -1500_kPa  ");
+  f.writeln();
+  f.writeln();
+  for (int i = 2; i <= KK - 1; ++i) {
+    std::string row = depth(i);
+    for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i] / pm.RHO[i], 10, 3);
+    f.writeln(row);
+  }
+  f.writeln();
+  f.writeln();
+  f.writeln(" Depth                      Conductivity mm/day ");
+  f.writeln();
+  f.writeln(" Depth_mm  0_kPa    -3_kPa   -10_kPa   -30_kPa  -100_kPa -1500_kPa  ");
+  f.writeln();
+  f.writeln();
+  for (int i = 2; i <= KK - 1; ++i) {
+    std::string row = depth(i);
+    for (int k = 1; k <= 6; ++k) row += fmt_real(v.TABK[k][i]) + " ";
+    f.writeln(row);
+  }
+  f.flush();
+}
+
+}  // namespace kovalin

@@ -1,0 +1,50 @@
+// Process-model variables used only by soil hydraulic functions and water flow.
+#pragma once
+
+#include <array>
+
+#include "core/constants.h"
+
+namespace kovalin {
+
+// Van Genuchten–Mualem parameters, one value per node (process model) or per
+// compartment (the driver's measured values).
+struct VanGenuchtenParams {
+  RLL VGNAL{};  // alpha (1/cm)
+  RLL VGNTR{};  // residual water content theta_r
+  RLL VGNTS{};  // saturated water content theta_s
+  RLL VGNKS{};  // saturated conductivity (mm/d)
+  RLL VGNEN{};  // shape parameter n (> 1)
+  RLL VGNEM{};  // m = 1 - 1/n
+  RLL VGNEL{};  // tortuosity / pore-connectivity parameter l
+};
+
+// Potentials of the six columns of the hydraulic tables of the year's report
+// (mm): 0, -3, -10, -30, -100 and -1500 kPa.
+inline constexpr std::array<double, 7> WATDAT_POTENTIALS = {0.0,     0.0,      -306.6,  -1022.0,
+                                                            -3066.0, -10220.0, -153300.0};
+
+struct HydraulicState : VanGenuchtenParams {
+  // Hydraulic tables of the year (WATDAT): [column 1..6][node].
+  std::array<RLL, 7> TABTHETA{};  // water content at the column's potential
+  std::array<RLL, 7> TABK{};      // conductivity (mm/d) at the column's potential
+
+  // Soil-water inputs and retention outputs of the curve-number runoff of the
+  // current event (set when an event starts).
+  double ROS = 0, ROTS = 0, ROWP = 0, ROFC = 0, ROW = 0, S1 = 0;
+  double DIFF = 0;  // sum of |potential change| of the last water-flow iteration (mm)
+
+  // Work arrays of one water-flow step (kept here so that a step allocates nothing).
+  RLL HO{};    // previous iterate of the potential (mm)
+  RLL F1{}, G1{};  // coefficients of the recursion H[i] = F1[i] H[i+1] + G1[i]
+  RLL SPC{};   // differential water capacity (1/mm)
+  RLL STO{};   // storage change not carried by SPC (H - G) in the modified fixed-point form (-)
+  RLL HE{};    // potential at the entry of the step (mm); a step solved again starts from it
+  RLL KN{};    // conductivity of each node at its start-of-step potential (mm/d)
+  RLL AMAX{};  // largest uptake sink that keeps a node above its water content at HDRY (1/d)
+
+  // Work array of the capacity model: solute amount per species and node (mmol/m2).
+  SPECIES_PROFILE AMOUNT{};
+};
+
+}  // namespace kovalin

@@ -1,0 +1,219 @@
+#include "model/water/irrigation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "model/frame/calendar.h"
+#include "core/errors.h"
+#include "model/process_model.h"
+#include "core/textio.h"
+
+namespace kovalin {
+
+namespace {
+
+// Lines of the criteria settings before the event list: 3 header lines,
+// check depth, critical potential, 5 lines, refill depth, 5 lines and the
+// irrigation water's concentrations.
+constexpr int SETTINGS_LINES = 17;
+// Solute concentrations on every event line (species 1..7).
+constexpr int EVENT_SOLUTES = 7;
+
+struct WaterEvent {
+  int day = 0;         // day number of the period
+  double start = 0;    // start (days since the start of the period)
+  double amount = 0;   // mm
+  double rate = 0;     // mm/day; 0 = all at once
+  double conc[EVENT_SOLUTES + 1] = {};
+  int kind = 0;        // 0 irrigation, 1 rain
+  double end() const { return start + (rate > 0 ? amount / rate : 0.0); }
+};
+
+int day_number(const ProcessModel& pm, double value) {
+  const int v = static_cast<int>(std::trunc(value));
+  return v > 10099 ? DAYCALC(pm, v) : v;
+}
+
+WaterEvent make_event(const ProcessModel& pm, const double* f, int kind) {
+  WaterEvent e;
+  e.day = day_number(pm, f[0]);
+  e.start = (e.day - 1) + f[1];
+  e.amount = f[2];
+  e.rate = f[3];
+  for (int s = 1; s <= EVENT_SOLUTES; ++s) e.conc[s] = f[3 + s];
+  e.kind = kind;
+  return e;
+}
+
+}  // namespace
+
+TextReader& open_irrigation_criteria(ProcessModel& pm) {
+  const std::string name = pm.SCHNAME.empty() ? pm.link.FILE0 + ".SCH" : pm.SCHNAME;
+  pm.plant.F40.emplace(TextReader::open(pm.link.dir / name));
+  pm.BF40 = true;
+  return *pm.plant.F40;
+}
+
+void READIRRC(ProcessModel& pm) {
+  WWRITELN(pm, " Reading rainfall and irrigation data.........");
+  if (!pm.plant.F40) {
+    TextReader& r = open_irrigation_criteria(pm);
+    for (int k = 0; k < SETTINGS_LINES; ++k) r.readln();
+  }
+  TextReader& r = *pm.plant.F40;
+  constexpr int FIELDS = 4 + EVENT_SOLUTES;  // day, start, amount, rate, solutes
+
+  for (int k = 0; k < 3; ++k) r.readln();
+  const double count = r.read_real();
+  r.readln();
+  if (count < 0 || count > MAXNOIRRIG) r.fail("invalid number of scheduled irrigations");
+  const int nirr = static_cast<int>(count);
+  for (int k = 0; k < 4; ++k) r.readln();
+
+  std::vector<WaterEvent> events;
+  events.reserve(MAXNOIRRIG + 1);
+  double f[FIELDS];
+  for (int k = 0; k < nirr; ++k) {
+    for (double& x : f) x = r.read_real();
+    r.readln();
+    events.push_back(make_event(pm, f, 0));
+  }
+  // Rain events: every following line that starts with a number; other
+  // lines (headings of the rain list) are skipped.
+  while (!r.eof()) {
+    const int lineno = r.line();
+    const std::string line = r.read_line();
+    std::istringstream in(line);
+    std::string tok;
+    int n = 0;
+    bool numeric = true;
+    while (n < FIELDS && in >> tok) {
+      if (!parse_real(tok, f[n])) {
+        numeric = false;
+        break;
+      }
+      ++n;
+    }
+    if (n == 0) continue;  // blank line or heading
+    if (!numeric || n < FIELDS) {
+      throw InOutError("incomplete rain event, " + std::to_string(FIELDS) + " numbers expected",
+                       r.name(), lineno);
+    }
+    events.push_back(make_event(pm, f, 1));
+  }
+
+  if (static_cast<int>(events.size()) > MAXNOIRRIG) {
+    WWRITELN(pm, "Increase parameter IPPT for more water applications.");
+    pm.DIMOK = false;
+    return;
+  }
+
+  // Merge in time order. A rain and an irrigation on the same day: the later
+  // one starts 0.1 day after the end of the earlier one.
+  std::stable_sort(events.begin(), events.end(),
+                   [](const WaterEvent& a, const WaterEvent& b) { return a.start < b.start; });
+  for (size_t i = 0; i + 1 < events.size(); ++i) {
+    WaterEvent& first = events[i];
+    WaterEvent& second = events[i + 1];
+    if (first.kind == second.kind || first.day != second.day) continue;
+    second.start = first.end() + 0.1;
+    // Keep the list ordered after the move.
+    for (size_t j = i + 1; j + 1 < events.size() && events[j].start > events[j + 1].start; ++j) {
+      std::swap(events[j], events[j + 1]);
+    }
+  }
+
+  pm.NIRRIG = static_cast<int>(events.size());
+  for (int i = 1; i <= pm.NIRRIG; ++i) {
+    const WaterEvent& e = events[i - 1];
+    pm.AIRRBG[i] = e.start;
+    pm.FRAC1[i] = e.start - (e.day - 1);
+    pm.IRRIGA[i] = e.amount;
+    pm.IRATEA[i] = e.rate;
+    pm.IRRFLG[i] = e.kind;
+    pm.ARSE[i].fill(0);
+    for (int s = 1; s <= EVENT_SOLUTES; ++s) pm.ARSE[i][s] = e.conc[s];
+  }
+  const int last = pm.NIRRIG + 1;  // sentinel after the last event
+  pm.AIRRBG[last] = pm.CUMT + 10;
+  pm.FRAC1[last] = 0;
+  pm.IRRIGA[last] = 10;
+  pm.IRATEA[last] = 10;
+  pm.IRRFLG[last] = 1;
+  pm.ARSE[last].fill(0);
+  WWRITELN(pm, " Rain/irrig and dissolved chemicals read.");
+}
+
+void AUTOIRRG(ProcessModel& pm, int nchem) {
+  const bool in_years = std::abs(pm.NSUM - 999) <= 0.01;
+  if (pm.IAUTOIRRG == 0) {
+    pm.IAUTOIRRG = 1;
+    if (pm.BF45) {
+      pm.F45.writeln(in_years ? "  Years   Year  Month   Daym Irrigation"
+                              : "   Days   Year  Month   Daym Irrigation");
+    }
+  }
+  // No new application while one is still ponding on the surface: it would
+  // replace the current application before that one has ended.
+  if (pm.IHEAD != 0) return;
+
+  const int kk = pm.KK;
+  const int n = std::clamp(static_cast<int>(std::trunc(pm.CHECKDEP / pm.DLZ + 1)), 1, kk);
+  if (!(pm.H[n] < pm.CRITIRRIG)) return;
+
+  int m;
+  if (std::abs(pm.REPLENISH_DEP - 999) <= 1) {
+    m = std::min(kk, static_cast<int>(std::trunc(pm.RDZ / pm.DLZ + 1)));
+  } else {
+    m = std::min(kk, static_cast<int>(std::trunc(pm.REPLENISH_DEP / pm.DLZ + 1)));
+  }
+  double deficit = 0;
+  for (int i = 2; i <= m; ++i) deficit += (pm.FC[i] - pm.W[i]) * pm.DLZ;
+  const double amount = std::max(0.0, static_cast<double>(static_cast<float>(deficit)));
+
+  // The list holds NIRRIG events and the sentinel; both move one place.
+  if (pm.NIRRIG + 1 > MAXNOIRRIG) {
+    WWRITELN(pm, " Automatic irrigation skipped: too many water applications.");
+    return;
+  }
+  pm.NIRRIG += 1;
+  const double today = pm.DAY - 1;
+  pm.IRRBEG = today + 0.05;
+  pm.IRRIG = amount;
+  pm.IRATE = 5.0 * amount;
+  for (int s = 1; s <= nchem; ++s) pm.ISE[s] = pm.SEIRR[s];
+  for (int i = pm.NIRRIG + 1; i >= pm.IRRNO + 1; --i) {
+    pm.AIRRBG[i] = std::max(pm.AIRRBG[i - 1], today + 0.3);
+    pm.IRRIGA[i] = pm.IRRIGA[i - 1];
+    pm.IRATEA[i] = pm.IRATEA[i - 1];
+    pm.FRAC1[i] = pm.FRAC1[i - 1];
+    pm.IRRFLG[i] = pm.IRRFLG[i - 1];
+    pm.ARSE[i] = pm.ARSE[i - 1];
+  }
+  const int k = pm.IRRNO;
+  pm.AIRRBG[k] = pm.IRRBEG;
+  pm.IRRIGA[k] = pm.IRRIG;
+  pm.IRATEA[k] = pm.IRATE;
+  pm.FRAC1[k] = 0.05;
+  pm.IRRFLG[k] = 3;
+  pm.ARSE[k].fill(0);
+  for (int s = 1; s <= nchem; ++s) pm.ARSE[k][s] = pm.SEIRR[s];
+
+  if (pm.BF45) {
+    const double days = (pm.CYCNO - 1) * static_cast<double>(pm.CUMT) + pm.TIME;
+    std::string line = in_years ? fmt_f(days / 365.25, 8, 3) : fmt_f(days, 8, 1);
+    line += fmt_i(pm.YEAR, 7);
+    line += fmt_i(pm.MONTH, 7);
+    line += fmt_i(pm.DAYM, 7);
+    line += fmt_f(amount, 8, 1);
+    line += " Irrigation of ";
+    line += fmt_f(amount, 5, 1);
+    line += " mm on day";
+    line += fmt_i(pm.DAY, 5);
+    pm.F45.writeln(line);
+  }
+}
+
+}  // namespace kovalin

@@ -1,0 +1,229 @@
+#include "shell/inputs/carbon_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/textio.h"
+#include "shell/inputs/section_search.h"
+
+namespace kovalin {
+
+namespace {
+
+// The six chemical pools of compartment (or litter index 0) j, species c
+// outer, pool inner, as every carbon file lists them.
+template <class F>
+void for_each_chem_pool(DATAREC& d, F&& f) {
+  SPECIES_PROFILE* pools[6] = {&d.CHEMDPMPOOL, &d.CHEMRPMPOOL, &d.CHEMBIOPOOL,
+                               &d.CHEMHUMPOOL, &d.CHEMIOMPOOL, &d.CHEMCO2POOL};
+  for (int c = 1; c <= NCHEM; ++c)
+    for (auto* p : pools) f((*p)[c]);
+}
+
+void append_real(std::string& line, double x) {
+  line += fmt_real(x);
+  line += ' ';
+}
+
+struct VegetationSection {
+  const char* name;
+  MONTHLY ROTHCGENREC::*plant;
+  MONTHLY ROTHCGENREC::*manure;
+  double ROTHCGENREC::*rdepth;
+};
+
+// Order of the sections in the initial file and of the vegetation tests of
+// the year file (a later match overrides an earlier one).
+constexpr VegetationSection kInitialSections[] = {
+    {"grassscrub", &ROTHCGENREC::GENGRASPLANT, &ROTHCGENREC::GENGRASMAN, &ROTHCGENREC::GENGRASRDEPTH},
+    {"deciduouswood", &ROTHCGENREC::GENDECIPLANT, &ROTHCGENREC::GENDECIMAN, &ROTHCGENREC::GENDECIRDEPTH},
+    {"coniferouswood", &ROTHCGENREC::GENCONIPLANT, &ROTHCGENREC::GENCONIMAN, &ROTHCGENREC::GENCONIRDEPTH},
+    {"agriculture", &ROTHCGENREC::GENAGRIPLANT, &ROTHCGENREC::GENAGRIMAN, &ROTHCGENREC::GENAGRIRDEPTH},
+};
+constexpr VegetationSection kYearVegetations[] = {
+    kInitialSections[3], kInitialSections[0], kInitialSections[1], kInitialSections[2]};
+
+}  // namespace
+
+void READDATAC(ShellState& s, const std::string& filename) {
+  s.log.SINGLETRACEWRITELN("Entering ReadDataC");
+  s.READCARBONOK = false;
+  DATAREC& d = *s.DATAINIT;
+  ROTHCREC& rc = d.ROTHC;
+
+  // A fresh start: no monthly data, no pools anywhere (litter, compartments,
+  // radiocarbon twins, chemical pools).
+  d.ROTHCGEN = ROTHCGENREC{};
+  rc.DPM2RPM = 0;
+  rc.THICKNESSLAYER = d.DLZ;
+  for (MONTHLY* m : {&rc.RAINFALL, &rc.EVAPOPAN, &rc.SOILCOVER, &rc.RDEPTH, &rc.TOTALACCTSMD,
+                     &rc.TOTALPLANTRESIDUESIN, &rc.TOTALMANUREIN})
+    m->fill(0.0);
+  for (PROFILE* p : {&rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL, &rc.IOMPOOL, &rc.CO2POOL,
+                     &rc.DPMXPOOL, &rc.RPMXPOOL, &rc.BIOXPOOL, &rc.HUMXPOOL, &rc.IOMXPOOL,
+                     &rc.CO2XPOOL})
+    p->fill(0.0);
+  for (double* x : {&rc.ECTODPMPOOL, &rc.ECTORPMPOOL, &rc.ECTOBIOPOOL, &rc.ECTOHUMPOOL,
+                    &rc.ECTOIOMPOOL, &rc.ECTOCO2POOL, &rc.ECTODPMXPOOL, &rc.ECTORPMXPOOL,
+                    &rc.ECTOBIOXPOOL, &rc.ECTOHUMXPOOL, &rc.ECTOIOMXPOOL})
+    *x = 0.0;
+  for (SPECIES_PROFILE* p : {&d.CHEMDPMPOOL, &d.CHEMRPMPOOL, &d.CHEMBIOPOOL, &d.CHEMHUMPOOL,
+                             &d.CHEMIOMPOOL, &d.CHEMCO2POOL})
+    for (auto& row : *p) row.fill(0.0);
+  for (auto* monthly : {&rc.PLANTRESIDUESIN, &rc.MANUREIN, &rc.TEMPERATURES})
+    for (auto& row : *monthly) row.fill(0.0);
+
+  TextReader r = TextReader::open(s.dir / filename);
+  const int nlines = r.line_count();
+  ROTHCGENREC& gen = d.ROTHCGEN;
+
+  // Initial shares of the five pools, made to sum to 100 %.
+  find_section(r, "[initial profile data", nlines);
+  r.readln();
+  double sum = 0;
+  for (int p = 1; p <= 5; ++p) {
+    gen.GENPOOLPERCS[p] = r.read_real();
+    sum += gen.GENPOOLPERCS[p];
+  }
+  if (std::fabs(sum) < 0.1) {
+    gen.GENPOOLPERCS[5] = 100;  // no shares given: all carbon is inert
+    sum = 100;
+  }
+  if (std::fabs(sum - 100) > 0.001)
+    for (int p = 1; p <= 5; ++p) gen.GENPOOLPERCS[p] *= 100 / sum;
+
+  // Monthly input distributions and rooting depth of each vegetation, every
+  // section searched from the top of the file.
+  const double profile_depth = d.NOLAYERS * d.DLZ;
+  for (const auto& sec : kInitialSections) {
+    r.rewind();
+    find_section(r, sec.name, nlines);
+    for (int m = 1; m <= 12; ++m) {
+      r.read_int();  // month number
+      (gen.*sec.plant)[m] = r.read_real();
+      (gen.*sec.manure)[m] = r.read_real();
+      r.readln();
+    }
+    double& rdepth = gen.*sec.rdepth;
+    rdepth = r.read_real();
+    r.readln();
+    if (rdepth > profile_depth) {
+      rdepth = profile_depth;
+      s.log.DSHOWMESSAGE(s.CURRENTYEAR + ": Non-fatal input error after reading C-turnoverfile: ");
+      s.log.DSHOWMESSAGE(std::string("Max rooting depth <") + sec.name +
+                         "> cannot exceed profile depth.");
+      s.log.DSHOWMESSAGE(
+          "Change Max rooting depth (C-turnover file) or change profile depth (soil data file)!");
+      s.log.DSHOWMESSAGE("If you do nothing then Kovalin sets Max rooting depth to profile depth.");
+      s.log.DSHOWMESSAGE("***");
+    }
+  }
+
+  // Initial soil pools from organic carbon (mass %), bulk density and
+  // thickness: ton C/ha = share(%) * OC(%) * RHO(kg/dm3) * DLZ(mm) / 1000.
+  PROFILE* pools[5] = {&rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL, &rc.IOMPOOL};
+  for (int j = 1; j <= d.NOLAYERS; ++j)
+    for (int p = 0; p < 5; ++p)
+      (*pools[p])[j] = gen.GENPOOLPERCS[p + 1] * d.OC[j] * d.RHO[j] * d.DLZ / 1000;
+
+  s.READCARBONOK = true;
+  s.log.SINGLETRACEWRITELN("Leaving ReadDataC");
+}
+
+void WRITEDATAC(ShellState& s, const std::string& filename) {
+  s.log.SINGLETRACEWRITELN("Entering WriteDataC");
+  DATAREC& d = *s.DATAYEARIN;
+  ROTHCREC& rc = d.ROTHC;
+  const ROTHCGENREC& gen = d.ROTHCGEN;
+
+  // Monthly input distribution and rooting depth of the year's vegetation.
+  for (const auto& veg : kYearVegetations) {
+    if (rc.VEGETATIE.find(veg.name) == std::string::npos) continue;
+    rc.TOTALPLANTRESIDUESIN = gen.*veg.plant;
+    rc.TOTALMANUREIN = gen.*veg.manure;
+    for (int m = 1; m <= 12; ++m) rc.RDEPTH[m] = gen.*veg.rdepth;
+  }
+
+  TextWriter w(s.dir / filename);
+  w.writeln("[general data]  : vegetation, annual PlantResidue + Manure input (ton C/ha)");
+  w.writeln(rc.VEGETATIE);
+  w.writeln(fmt_real(rc.PLANTRESSUM) + " " + fmt_real(rc.MANURESUM) +
+            " (LitterInput cq manureInput this year)");
+  w.writeln("[profile data]  : initial size of C-pools (ton C/ha) and accumulated moisture deficit (mm)]");
+  w.writeln("[layer  DPMpool  RPMpool  BIOpool  HUMpool  IOMpool  CO2pool  accTSMD]");
+
+  std::string line;
+  line.reserve(3000);
+  line = "  0     ";
+  for (double x : {rc.ECTODPMPOOL, rc.ECTORPMPOOL, rc.ECTOBIOPOOL, rc.ECTOHUMPOOL, rc.ECTOIOMPOOL,
+                   rc.ECTOCO2POOL})
+    append_real(line, x);
+  line += " 0 ";  // the litter layer has no moisture deficit
+  for_each_chem_pool(d, [&](const PROFILE& p) { append_real(line, p[0]); });
+  w.writeln(line);
+
+  for (int j = 1; j <= d.NOLAYERS; ++j) {
+    line = fmt_i(j, 3) + "     ";
+    for (const PROFILE* p : {&rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL, &rc.IOMPOOL,
+                             &rc.CO2POOL, &rc.ACCTSMD})
+      append_real(line, (*p)[j]);
+    for_each_chem_pool(d, [&](const PROFILE& p) { append_real(line, p[j]); });
+    w.writeln(line);
+  }
+
+  w.writeln("[monthly inputs]   : distribution of inputs (%) of PlantResidues and Manure for all vegetations per month");
+  w.writeln("[month PlantResiduesIN ManureIN for " + rc.VEGETATIE + "]");
+  for (int m = 1; m <= 12; ++m)
+    w.writeln(fmt_i(m, 3) + "    " + fmt_real(rc.TOTALPLANTRESIDUESIN[m]) + "        " +
+              fmt_real(rc.TOTALMANUREIN[m]));
+  w.close();
+
+  // Root distribution of the year: exponential decline with depth down to
+  // the shallower of the unfrozen depth and the vegetation's rooting depth.
+  const double depth = std::min(d.UNFROZEN, rc.RDEPTH[1]);
+  const long long n = static_cast<long long>(std::trunc(depth / d.DLZ)) + 1;
+  double total = 0;
+  for (int j = 1; j <= d.NOLAYERS; ++j) {
+    d.RDF[j] = j <= n ? std::exp(-0.004 * (j - 0.5) * d.DLZ) : 0.0;
+    total += d.RDF[j];
+  }
+  // A rooting depth of minus one compartment or less leaves no roots at
+  // all; the distribution then stays zero instead of becoming 0/0.
+  if (total > 0)
+    for (int j = 1; j <= d.NOLAYERS; ++j) d.RDF[j] /= total;
+
+  s.log.SINGLETRACEWRITELN("Leaving WriteDataC");
+}
+
+void READOUTC(ShellState& s, const std::string& filename) {
+  s.log.SINGLETRACEWRITELN("Entering ReadOutC");
+  DATAREC& d = *s.DATAYEAROUT;
+  ROTHCREC& rc = d.ROTHC;
+  TextReader r = TextReader::open(s.dir / filename);
+  r.readln();
+  r.readln();
+
+  // Litter row: its moisture deficit and pCO2 are not kept.
+  r.read_int();
+  for (double* x : {&rc.ECTODPMPOOL, &rc.ECTORPMPOOL, &rc.ECTOBIOPOOL, &rc.ECTOHUMPOOL,
+                    &rc.ECTOIOMPOOL, &rc.ECTOCO2POOL})
+    *x = r.read_real();
+  r.read_real();
+  r.read_real();
+  for_each_chem_pool(d, [&](PROFILE& p) { p[0] = r.read_real(); });
+  r.readln();
+
+  for (int j = 1; j <= d.NOLAYERS; ++j) {
+    r.read_int();
+    for (PROFILE* p : {&rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL, &rc.IOMPOOL,
+                       &rc.CO2POOL, &rc.ACCTSMD})
+      (*p)[j] = r.read_real();
+    d.APCO2[j] = r.read_real();
+    for_each_chem_pool(d, [&](PROFILE& p) { p[j] = r.read_real(); });
+    r.readln();
+  }
+  s.log.SINGLETRACEWRITELN("Leaving ReadOutC");
+}
+
+}  // namespace kovalin

@@ -1,0 +1,677 @@
+#include "shell/run/annual_cycle.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "model/frame/percol.h"
+#include "core/textio.h"
+#include "shell/inputs/carbon_files.h"
+#include "shell/inputs/soil_water_file.h"
+#include "shell/between_years/vegetation_of_year.h"
+#include "shell/inputs/weathering_files.h"
+
+namespace kovalin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgramName = "KovalinDEVELOP2.25.1";
+
+// Everything one call of the run command works with.
+struct Run {
+  ShellState& st;
+  RunHost& host;
+  RunSettings set;  // settings as read at the start of the run
+  TextWriter monitor;
+  std::chrono::steady_clock::time_point start_time;
+  bool continuation_present = false;
+
+  Run(ShellState& s, RunHost& h) : st(s), host(h), set(h.settings()) {}
+
+  DriverState& dv() { return st.driver; }
+  DATAREC& init() { return *st.DATAINIT; }
+  DATAREC& in() { return *st.DATAYEARIN; }
+  DATAREC& out() { return *st.DATAYEAROUT; }
+  ProcessModel& pm() { return *st.pm; }
+  bool exists(const std::string& name) const {
+    std::error_code ec;
+    return fs::exists(st.dir / name, ec);
+  }
+  void trace(const std::string& text) { st.log.SINGLETRACEWRITELN(text); }
+  void message(const std::string& text) { st.log.DSHOWMESSAGE(text); }
+  void monitor_line(const std::string& text = {}) {
+    if (monitor.is_open()) {
+      monitor.writeln(text);
+      monitor.flush();
+    }
+  }
+  double hours_since_start() const {
+    const std::chrono::duration<double, std::ratio<3600>> h =
+        std::chrono::steady_clock::now() - start_time;
+    return h.count();
+  }
+  // Working folder followed by a path delimiter.
+  std::string dir_with_delimiter() const {
+    std::string d = st.dir.string();
+    if (d.empty() || d.back() != fs::path::preferred_separator) d += fs::path::preferred_separator;
+    return d;
+  }
+};
+
+void remove_if_present(const Run& r, const std::string& name) {
+  std::error_code ec;
+  fs::remove(r.st.dir / name, ec);
+}
+
+// Deletes a year file. A report the process model names with an upper-case
+// extension (".OUT") counts as the same file, as on a case-insensitive file
+// system. Returns false when no such file could be deleted.
+bool delete_year_file(const Run& r, const std::string& name) {
+  std::error_code ec;
+  if (fs::remove(r.st.dir / name, ec)) return true;
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string upper = name;
+  for (auto k = dot + 1; k < upper.size(); ++k)
+    upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[k])));
+  return upper != name && fs::remove(r.st.dir / upper, ec);
+}
+
+// Writes the three files from which a later run can start: the state at the
+// start of the current year (DATAYEARIN).
+void write_continuation_inputs(Run& r) {
+  WRITEDATA(r.st, "LC2BCont.", r.set.bbc);
+  WRITEDATAC(r.st, "RC2BCont.");
+  WRITEDATAWE(r.st, "WE2BCont.");
+}
+
+// ---- Start of run ----------------------------------------------------------
+
+void link_process_model(Run& r) {
+  ModelLinks& link = r.pm().link;
+  link.dir = r.st.dir;
+  link.DATAYEARIN = r.st.DATAYEARIN.get();
+  link.DATAYEAROUT = r.st.DATAYEAROUT.get();
+  link.soft = &r.st.soft;
+  link.log = &r.st.log;
+  link.host = &r.host;
+  link.PHYSWEATHALLOWED = r.set.phys_weathering;
+  link.CLAYMIGRATIONALLOWED = r.set.clay_migration;
+  link.MACROMICROHPA = r.st.soft.CLAY_HTHETAMACRO;
+  link.MINDISPAR_IN_USE = mindispar_in_use(r.st.soft.MINDISPAR_GIVEN);
+  link_mineral_compositions(r.st);
+}
+
+void read_forced(Run& r) {
+  TextReader f = TextReader::open(r.st.dir / "FORCED.txt");
+  DriverState& dv = r.dv();
+  dv.MINERALFACTORDPM = f.read_real();
+  f.readln();
+  dv.MINERALFACTORRPM = f.read_real();
+  f.readln();
+  dv.MINERALFACTORBIO = f.read_real();
+  f.readln();
+  dv.MINERALFACTORHUM = f.read_real();
+}
+
+// Series files that are present but that this version cannot use yet: the
+// year-by-year scenario series come with their own reader.
+std::string unused_series(const Run& r) {
+  std::string list;
+  auto note = [&](bool on, std::initializer_list<const char*> names) {
+    if (!on) return;
+    for (const char* n : names)
+      if (r.exists(n)) list += std::string(list.empty() ? "" : ", ") + n;
+  };
+  note(r.set.climate, {"Climate.txt", "climate.txt", "climateINT.txt"});
+  note(r.set.bioturbation, {"bioturbINT.txt", "BioturbINT.txt"});
+  note(r.set.fertilization, {"fertilization.txt", "Fertilization.txt", "fertilINT.txt"});
+  note(r.set.events, {"Events.txt", "EventsINT.txt"});
+  return list;
+}
+
+void start_of_run(Run& r) {
+  ShellState& st = r.st;
+  DriverState& dv = r.dv();
+  const int N = r.set.years;
+  link_process_model(r);
+
+  // A saved state ("continue.rec") would replace the initial files here;
+  // continuing a run is not available yet, so the run starts from the files
+  // read and says so.
+  r.continuation_present = r.exists("continue.rec");
+  if (r.continuation_present)
+    r.message("Year " + st.CURRENTYEAR +
+              "; Not fatal: continue.rec found, but continuing a run is not available in this "
+              "version; the run starts from the initial input files.");
+
+  // Flow mode; the fragmentation gradient is converted from per hour to per day.
+  for (DATAREC* d : {&r.init(), &r.in()}) {
+    if (r.set.capacity) {
+      d->IFLOW = 2;
+      d->ITERCH = 1;
+    } else {
+      d->IFLOW = 1;
+    }
+  }
+  dv.WRITEDAILY = r.set.daily_tdd;
+  st.soft.PW_DTDTPMAX = 24 * st.soft.PW_DTDTPMAX;  // per hour -> per day
+
+  // No measured hydraulic parameters yet; the process model keeps its log file shut.
+  for (DATAREC* d : {&r.init(), &r.in(), &r.out()}) d->VGNMEASURED.fill(false);
+  r.pm().EXTERNALCALL = true;
+  dv.CHEMSTARTED = false;
+
+  // "PSD.txt" belongs to the time-depth output files, not built yet.
+  r.trace("Entering bttnRunClick");
+  r.host.lock_inputs(true);
+  dv.CINPUT = 0;
+  dv.TURNINGPLOW = r.set.turning_plow;
+  r.host.years_progress_max(N);
+
+  // Carbon rate modifiers.
+  r.pm().link.FORCED = r.set.forced;
+  if (r.set.forced) read_forced(r);
+  r.pm().link.MINERALFACTORDPM = dv.MINERALFACTORDPM;
+  r.pm().link.MINERALFACTORRPM = dv.MINERALFACTORRPM;
+  r.pm().link.MINERALFACTORBIO = dv.MINERALFACTORBIO;
+  r.pm().link.MINERALFACTORHUM = dv.MINERALFACTORHUM;
+
+  // A switched-off series is not used: its year file is removed. The
+  // user's own series files are kept (removing them would lose the user's
+  // scenario); the series readers skip a switched-off series.
+  if (!r.set.climate) remove_if_present(r, "climateINT.txt");
+  if (!r.set.fertilization) remove_if_present(r, "fertilINT.txt");
+  if (!r.set.events) remove_if_present(r, "EventsINT.txt");
+
+  // The progress of the current year is shown only when the process model runs.
+  r.host.year_progress_visible(!r.set.dos);
+
+  // Checking and expanding the scenario series (READCHECKCLIMATE,
+  // READCHECKFERTIL, READCHECKEVENTS) comes with the scenario series; until
+  // then no series is in use.
+  dv.CLIMATEFILE = false;
+  dv.BIOTURBFILE = false;
+  dv.FERTILFILE = false;
+  dv.EVENTSFILE = false;
+
+  // The start state of physical weathering (particle counts per size
+  // class) comes with physical weathering.
+
+  // The monitor file, new in every case. The run description
+  // (BESCHRIJF_SCENARIO) is not built yet; the file says what this version
+  // leaves out so that nobody takes the run for a complete one.
+  r.monitor.open(st.dir / r.set.monitor_name);
+  r.monitor_line("Run description not available in this version.");
+  r.monitor_line(
+      "Not simulated in this version: scenario series (climate, bioturbation, fertilization, "
+      "events), slope and wind exposure, clay migration, physical weathering, bioturbation, "
+      "tillage, salt-loss effects on texture, organic carbon and CEC bookkeeping between years, "
+      "weathering indices, radiocarbon decay.");
+  r.monitor_line(
+      "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\", the "
+      "continuation folder.");
+  const std::string unused = unused_series(r);
+  if (!unused.empty()) r.monitor_line("Series files present but not used: " + unused + ".");
+  if (r.continuation_present)
+    r.monitor_line("\"continue.rec\" present but not used: the run starts from the initial input files.");
+
+  // "Ectorganic.out" and the 88 time-depth files come with the
+  // time-depth output files.
+
+  // The first simulated year lies N years before present.
+  dv.YEARBP = N;
+  dv.YEARAD = 1950 - dv.YEARBP;
+
+  // Radiocarbon twin pools of a new run.
+  if (!r.continuation_present) {
+    ROTHCREC& c = r.init().ROTHC;
+    c.ECTODPMXPOOL = c.ECTORPMXPOOL = c.ECTOBIOXPOOL = c.ECTOHUMXPOOL = c.ECTOIOMXPOOL = 0;
+    const double d14c = dv.D14C(dv.YEARBP);
+    for (int i = 1; i <= r.init().NOLAYERS; ++i) {
+      c.DPMXPOOL[i] = c.DPMPOOL[i] * d14c;
+      c.RPMXPOOL[i] = c.RPMPOOL[i] * d14c;
+      c.BIOXPOOL[i] = c.BIOPOOL[i] * d14c;
+      c.HUMXPOOL[i] = c.HUMPOOL[i] * d14c;
+      c.IOMXPOOL[i] = c.IOMPOOL[i] * d14c;
+    }
+  }
+
+  // Empty plots; the first year starts from the initial record.
+  r.host.SCREENOUTPUT0();
+  dv.NEWCOMPARTMENTS = r.init().NOLAYERS;
+  r.in() = r.init();
+  for (int i = 1; i <= r.in().NOLAYERS && i <= MAXLAYERS; ++i) r.in().MODRET[i] = 5;
+
+  // Site values; the batch file gives them exactly.
+  if (!r.set.batch_mode) {
+    for (DATAREC* d : {&r.init(), &r.in()}) {
+      d->SLOPE = r.set.slope_angle;
+      d->UPSLOPEBEARING = r.set.slope_bearing;
+      d->DOWNWINDBEARING = r.set.wind_bearing;
+      d->LATITUDE = r.set.latitude;
+    }
+  }
+
+  // The slope and wind exposure factors (CALCSLOPEEFFECTS) come with
+  // erosion, deposition and slope; until then the site is unexposed
+  // (factors 1).
+  dv.SLOPEWINDFACP = 1;
+  dv.SLOPEWINDFACPE = 1;
+
+  // Runoff settings from the slope.
+  r.init().ROSLOPE = 100 * std::tan(r.init().SLOPE * std::numbers::pi / 180);
+  r.init().ROCN2 = 75;
+  r.in().ROSLOPE = r.init().ROSLOPE;
+  r.in().ROCN2 = r.init().ROCN2;
+
+  // The clock of the remaining-time estimate starts.
+  r.start_time = std::chrono::steady_clock::now();
+  r.trace("bttnRunClick: starting annual cycle loop");
+}
+
+// ---- One year --------------------------------------------------------------
+
+std::string trimmed(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string year_status_line(Run& r, int I) {
+  DriverState& dv = r.dv();
+  const DATAREC& in = r.in();
+  double p, pe, jan, jul;
+  if (r.set.special_climate) {
+    p = pe = 0;
+    for (int m = 1; m <= 12; ++m) {
+      p += dv.PTOTMONTHLY[m];
+      pe += dv.PETOTMONTHLY[m];
+    }
+    p = p * dv.CORP / (1 - dv.FRPINT);
+    pe = pe * dv.CORPE;
+    jan = dv.AVTEMPMONTHLY[1];
+    jul = dv.AVTEMPMONTHLY[7];
+  } else {
+    p = dv.PTOT * dv.SLOPEWINDFACP;
+    pe = dv.PETOT * dv.SLOPEWINDFACPE;
+    jan = dv.JANT;
+    jul = dv.JULT;
+  }
+  std::string s = "Year=" + std::to_string(I) + "| P=" + trimmed(fmt_f(p, 4, 0)) + " mm " +
+                  "| PE=" + trimmed(fmt_f(pe, 4, 0)) + " mm " + "| JanT/JulT =" +
+                  fmt_f(jan, 5, 1) + "/" + fmt_f(jul, 5, 1) + " \u00B0C " +
+                  "| Veg=" + in.ROTHC.VEGETATIE + " " + " ";
+  if (in.WATERTABLEDEPTH <= in.PDEPTH)
+    s += "| perched WT: " + fmt_f(in.WATERTABLEDEPTH, 4, 0) + " mm ";
+  if (in.BBC == 2) s += "| free drainage ";
+  else if (in.BBC == 3) s += "| 0-drainage ";
+  if (dv.EVENTSFILE && dv.EVENTKEYWORD != "none") s += "| Event: " + dv.EVENTKEYWORD;
+  if (r.exists("stones.txt")) s += "| stones present.";
+  return s;
+}
+
+// The litter layer of an agricultural year is worked into compartment 1.
+void litter_into_first_compartment(DATAREC& d) {
+  ROTHCREC& c = d.ROTHC;
+  auto move = [](double& litter, double& top) {
+    top += litter;
+    litter = 0;
+  };
+  move(c.ECTODPMPOOL, c.DPMPOOL[1]);
+  move(c.ECTORPMPOOL, c.RPMPOOL[1]);
+  move(c.ECTOBIOPOOL, c.BIOPOOL[1]);
+  move(c.ECTOHUMPOOL, c.HUMPOOL[1]);
+  move(c.ECTOIOMPOOL, c.IOMPOOL[1]);
+  move(c.ECTODPMXPOOL, c.DPMXPOOL[1]);
+  move(c.ECTORPMXPOOL, c.RPMXPOOL[1]);
+  move(c.ECTOBIOXPOOL, c.BIOXPOOL[1]);
+  move(c.ECTOHUMXPOOL, c.HUMXPOOL[1]);
+  move(c.ECTOIOMXPOOL, c.IOMXPOOL[1]);
+  for (int k = 1; k <= MAXCHEM; ++k)
+    for (SPECIES_PROFILE* pool : {&d.CHEMDPMPOOL, &d.CHEMRPMPOOL, &d.CHEMBIOPOOL, &d.CHEMHUMPOOL,
+                                  &d.CHEMIOMPOOL, &d.CHEMCO2POOL})
+      move((*pool)[k][0], (*pool)[k][1]);
+}
+
+void abort_between_years(Run& r) {
+  write_continuation_inputs(r);
+  r.monitor_line();
+  r.monitor_line("Program aborted by user");
+  r.monitor_line();
+  r.monitor_line("The following files were saved:");
+  r.monitor_line(" <LC2BCont.> as new soil & water input file;");
+  r.monitor_line(" <RC2BCont.> as C-turnover status file;");
+  r.monitor_line(" <WE2BCont.> as weathering status file.");
+  throw InOutError("Aborted by user!");
+}
+
+void run_year(Run& r, int I) {
+  ShellState& st = r.st;
+  DriverState& dv = r.dv();
+  ModelLinks& link = r.pm().link;
+  const int N = r.set.years;
+
+  // Daily time-depth files (opened per year) come with the time-depth
+  // output files.
+  dv.WRITEDAILY = r.host.settings().daily_tdd;
+  link.WRITEDAILY = dv.WRITEDAILY;
+
+  // Atmosphere and counters of the year.
+  dv.PCO2ATM = dv.SERIESPCO2.at(N - I + 1);
+  dv.IYEAR = I;
+  dv.GLOBALTIME = I;
+  dv.YEARBP = N - I + 1;
+  dv.YEARAD = 1950 - dv.YEARBP;
+
+  // No water table unless an event of the year sets one.
+  r.in().WATERTABLEDEPTH = 202 * r.in().DLZ;
+
+  // Tracing.
+  const int tracing = I < r.set.trace_start ? 0 : r.set.trace;
+  link.TRACE = tracing;
+  dv.GUITRACE = tracing;
+
+  // Stop before this year when asked.
+  if (r.host.abort_requested()) abort_between_years(r);
+
+  // Message prefix, progress text and the names of the year's files.
+  st.CURRENTYEAR = "Simulation year " + std::to_string(I);
+  r.in().FIRSTYEAR = (I == 1);
+  r.host.progress_text("Progress (ready: year 1-" + std::to_string(I - 1) + ").");
+  const std::string lc = year_file_name("LC", I);
+  const std::string rc = year_file_name("RC", I);
+  const std::string we = year_file_name("WE", I);
+
+  // Climate and vegetation: without a climate series only year 1 sets
+  // the default vegetation; the weather stays that of the soil and water
+  // file.
+  if (!dv.CLIMATEFILE && I == 1) set_default_vegetation(st);
+
+  // Fertilization and events of the year come with the scenario
+  // series and with erosion, deposition and slope.
+  link.WATERTABLEINROOTINGZONE = false;
+
+  // Crop of the year's vegetation.
+  set_crop_of_vegetation(r.in(), r.init());
+
+  // The year's input files.
+  WRITEDATAC(st, rc);
+  WRITEDATAWE(st, we);
+  WRITEDATA(st, lc, r.set.bbc);
+  r.host.caption(std::string(kProgramName) + " running inputfile " + r.dir_with_delimiter() + lc);
+  r.trace("bttnRunClick: input files for C, Weathering and soil props created for current year");
+
+  // Status line of the year.
+  r.host.screen_status(" Screen TDD (blue=air). " + year_status_line(r, I));
+
+  // Radiocarbon level of the year.
+  r.host.GENERALREFRESH();
+  dv.YEARBP = N - I + 1;
+  link.D14CVALUE = dv.D14C(dv.YEARBP);
+  r.trace("bttnRunClick: about to enter Process Unit for current year");
+
+  // The process model runs the year.
+  if (r.set.dos) {
+    RUNPERCOL(lc);
+  } else {
+    link.FILE0 = lc;
+    link.FILEWE = we;
+    link.PCO2ATM = dv.PCO2ATM;
+    link.YEARBP = dv.YEARBP;
+    link.IYEAR = I;
+    link.BIOTURBFILE = dv.BIOTURBFILE;
+    link.DBOT = dv.DBOT;
+    dv.CHEMSTARTED = true;
+    PERCOL(r.pm());
+    dv.CHEMSTARTED = false;
+  }
+  r.trace("bttnRunClick: just ended Process Units for current year");
+
+  // Carbon and weathering results.
+  READOUTC(st, rc + ".out");
+  READOUTWE(st, we + ".out");
+  r.trace("bttnRunClick: read C and Weathering outputfiles for current year");
+
+  // From the second year on the start water profile is given as potentials.
+  if (I == 1) {
+    r.out().NN1 = 0;
+    r.out().PRIOR = 2;
+  }
+
+  // Recomputing organic carbon and the CEC split on the year's end
+  // state (RECALCOC, ADJUSTCECAXSE2OC) is not built yet.
+
+  // Bioturbation (only with a bioturbation series, none in use yet).
+  r.trace("bttnRunClick: just ended (natural) bioturbation routine for current year");
+
+  // Agricultural year: the litter layer goes into compartment 1. The
+  // tillage itself (turning plough or mixing) is not built yet.
+  if (r.pm().ROTHC.VEGETATIE == "agriculture") litter_into_first_compartment(r.out());
+
+  // The year's line of "Ectorganic.out" comes with the output files.
+
+  // Progress of the years.
+  r.host.years_progress(I);
+  r.host.year_progress(0);
+
+  // The end state becomes the next year's start state.
+  r.out().OLDCALCITEA = r.in().CALCITEA;
+  r.out().OLDGYPA = r.in().GYPA;
+  r.in() = r.out();
+
+  // Salt-loss effects on texture, weathering indices, radiocarbon
+  // decay and the time-depth files are not built yet.
+  r.host.SCREENOUTPUT1(I);
+
+  // The year's process-model files.
+  if (!r.set.keep_files) {
+    const std::pair<std::string, const char*> files[] = {
+        {lc, "cannot delete LC*."},        {lc + ".out", "cannot delete LC*.out"},
+        {rc, "cannot delete RC*."},        {rc + ".out", "cannot delete RC*.out"},
+        {we, "cannot delete WE*."},        {we + ".out", "cannot delete WE*.out"}};
+    for (const auto& [name, complaint] : files)
+      if (!delete_year_file(r, name)) st.log.DEBUGLOG(complaint);
+  }
+
+  // Remaining time.
+  const double h = r.hours_since_start();
+  r.host.remaining_hours(h * N / I - h);
+}
+
+// ---- End of run ------------------------------------------------------------
+
+void write_final_vgn(Run& r) {
+  TextWriter f(r.st.dir / "FinalVGNparam.txt");
+  f.writeln("   Layer  Theta-Sat Theta-Res     alpha(cm-1)   n     gamma       ksat(mm/day)");
+  const HydraulicState& h = r.pm().hyd;
+  for (int i = 1; i <= r.out().NOLAYERS && i + 1 <= MAXLAYERS; ++i) {
+    const int node = i + 1;  // compartment i is node i + 1
+    f.writeln(" " + fmt_i(i, 8) + " " + " " + fmt_f(h.VGNTS[node], 9, 5) + " " +
+              fmt_f(h.VGNTR[node], 9, 5) + " " + fmt_f(h.VGNAL[node], 9, 5) + " " +
+              fmt_f(h.VGNEN[node], 9, 5) + " " + fmt_f(h.VGNEL[node], 9, 5) + " " +
+              fmt_f(h.VGNKS[node], 10, 5));
+  }
+  f.close();
+}
+
+void cleanup_disk(const Run& r) {
+  for (const char* name : {"exec.bat", "climateINT.txt", "fertilINT.txt", "EventsINT.txt",
+                           "tempClimate.txt", "title.", "tmpdmp.txt"})
+    remove_if_present(r, name);
+}
+
+void end_of_run(Run& r) {
+  // Final hydraulic parameters.
+  r.trace("bttnRunClick: ending annual cycle loop");
+  write_final_vgn(r);
+
+  // The continuation folder (PREPARE_CONTINUATION) comes with the
+  // continuation of runs; the three start files are written.
+  write_continuation_inputs(r);
+  r.monitor_line();
+  r.monitor_line("Note: this version writes no continuation folder; a later run can start from "
+                 "<LC2BCont.>, <RC2BCont.> and <WE2BCont.> as its input files.");
+
+  // Closing lines of the monitor file.
+  r.monitor_line();
+  r.monitor_line("Program terminated normally.");
+  r.monitor_line("This run can be continued from folder " + r.dir_with_delimiter() +
+                 "continuation" + std::string(1, fs::path::preferred_separator));
+  r.monitor_line("This folder contains a complete dump of alle relevant variables.");
+  r.monitor_line("The following files were also saved:");
+  r.monitor_line(" <LC2BCont.> = soil & water input file;");
+  r.monitor_line(" <RC2BCont.> contains status of C-pools ");
+  r.monitor_line(" <WE2BCont.> contains status of Cation pools in primary minerals.");
+  r.monitor_line("This run took " + fmt_f(r.hours_since_start(), 5, 1) + " hours runtime.");
+
+  // Progress text and caption.
+  r.host.progress_text("Multiple years simulation ready.");
+  r.host.caption(std::string(kProgramName) + " ready");
+
+  // Monitor file closed, temporary files removed.
+  r.monitor.close();
+  cleanup_disk(r);
+
+  // Inputs unlocked.
+  r.host.lock_inputs(false);
+  r.trace("Leaving bttnRunClick");
+}
+
+// ---- Failures --------------------------------------------------------------
+
+// What is left of the failure handling after the message: tracing off, the
+// continuation start files, the monitor file closed, the working folder
+// cleaned. The continuation folder and the memory dump ("dump.txt") come
+// with continuation and failure handling.
+void handle_failure(Run& r) {
+  r.pm().link.TRACE = 0;
+  r.dv().GUITRACE = 0;
+  r.dv().CHEMSTARTED = false;
+  try {
+    write_continuation_inputs(r);
+    r.monitor_line("The following files were saved:");
+    r.monitor_line(" <LC2BCont.> as new soil & water input file;");
+    r.monitor_line(" <RC2BCont.> as C-turnover status file;");
+    r.monitor_line(" <WE2BCont.> as weathering status file.");
+  } catch (const std::exception& e) {
+    r.monitor_line("The continuation files could not be written: " + std::string(e.what()));
+  }
+  try {
+    r.monitor.close();
+  } catch (const std::exception&) {
+  }
+  cleanup_disk(r);
+  r.host.lock_inputs(false);
+}
+
+}  // namespace
+
+std::string year_file_name(const std::string& prefix, int year) {
+  const std::string digits = std::to_string(1000000LL + year);
+  return prefix + digits.substr(digits.size() - 6);
+}
+
+std::string fault_message(FaultKind kind, bool aborting, const std::string& CURRENTYEAR) {
+  const std::string p = "Year " + CURRENTYEAR;
+  switch (kind) {
+    case FaultKind::InvalidMemory: return p + "; Fatal error: Invalid memory access error!";
+    case FaultKind::Conversion: return p + "; Fatal error: String or object conversion error!";
+    case FaultKind::IntDivZero: return p + "; Fatal error: Integer divide-by-zero error!";
+    case FaultKind::Unrecognized: return p + "; Fatal error: Unrecognized exception code!";
+    case FaultKind::InOut:
+      return aborting ? p + ": Program aborted by user!" : p + ": EInOutError!";
+    case FaultKind::IntOverflow: return CURRENTYEAR + "Fatal error: Integer value too large!";
+    case FaultKind::FloatDivZero:
+      return p + "; Fatal error: Floating-point divide-by-zero error!";
+    case FaultKind::Other: return {};
+  }
+  return {};
+}
+
+void RUNPERCOL(const std::string& /*name*/) {}
+
+RunOutcome BTTNRUNCLICK(ShellState& st, RunHost& host) {
+  Run r(st, host);
+  RunOutcome outcome;
+
+  // The host hears every message and trace of the run.
+  auto saved_on_message = st.log.on_message;
+  auto saved_on_trace = st.log.on_trace;
+  st.log.on_message = [&host, saved_on_message](const std::string& t) {
+    if (saved_on_message) saved_on_message(t);
+    host.message(t);
+  };
+  st.log.on_trace = [&host, saved_on_trace](const std::string& t) {
+    if (saved_on_trace) saved_on_trace(t);
+    host.trace(t);
+  };
+
+  // The run turns the fragmentation gradient into a per-day value; the
+  // soft constant itself keeps its per-hour value between runs, so that a
+  // second run in the same session does not convert it again.
+  const double dtdt_per_hour = st.soft.PW_DTDTPMAX;
+
+  FaultKind kind = FaultKind::Other;
+  bool failed = false;
+  try {
+    if (r.set.years < 1 || r.set.years > MAXNOYEARS)
+      throw InOutError("number of years " + std::to_string(r.set.years) + " outside 1.." +
+                       std::to_string(MAXNOYEARS));
+    start_of_run(r);
+    for (int I = 1; I <= r.set.years; ++I) {
+      run_year(r, I);
+      outcome.years_done = I;
+    }
+    end_of_run(r);
+    outcome.ok = true;
+  } catch (const RunError& e) {
+    failed = true;
+    kind = e.kind();
+    outcome.detail = e.what();
+  } catch (const std::out_of_range& e) {
+    failed = true;
+    kind = FaultKind::InvalidMemory;  // an index outside its bounds
+    outcome.detail = e.what();
+  } catch (const std::invalid_argument& e) {
+    failed = true;
+    kind = FaultKind::Conversion;
+    outcome.detail = e.what();
+  } catch (const std::exception& e) {
+    failed = true;
+    kind = FaultKind::Other;
+    outcome.detail = e.what();
+  }
+
+  if (failed) {
+    outcome.kind = kind;
+    const bool aborting = kind == FaultKind::InOut && host.abort_requested();
+    outcome.aborted = aborting;
+    outcome.message = fault_message(kind, aborting, st.CURRENTYEAR);
+    try {
+      if (!outcome.message.empty()) {
+        r.message(outcome.message);
+        r.monitor_line();
+        r.monitor_line(outcome.message);
+      }
+    } catch (const std::exception&) {
+      // The message log itself failed; the outcome still carries the message.
+    }
+    handle_failure(r);
+    r.trace("Leaving bttnRunClick with errors");
+  }
+
+  st.soft.PW_DTDTPMAX = dtdt_per_hour;
+  st.log.on_message = saved_on_message;
+  st.log.on_trace = saved_on_trace;
+  return outcome;
+}
+
+}  // namespace kovalin

@@ -1,0 +1,195 @@
+// The headless runner as a program: usage errors, --check, and whole runs of
+// the example scenario.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/textio.h"
+#include "support/test_support.h"
+#include "shell/run/driver_fixture.h"
+
+#ifndef KOVALIN_RUN_EXE
+#error "KOVALIN_RUN_EXE must name the built kovalin-run"
+#endif
+
+namespace kovalin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScratchDir;
+using test::slurp;
+using test::write_text;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs kovalin-run with the arguments (each quoted) and collects its exit
+// status and output.
+Result run(const std::vector<std::string>& args, const fs::path& scratch) {
+  std::string cmd = std::string("'") + KOVALIN_RUN_EXE + "'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  const fs::path out = scratch / "stdout.log", err = scratch / "stderr.log";
+  cmd += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+  Result r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = fs::exists(out) ? slurp(out) : "";
+  r.err = fs::exists(err) ? slurp(err) : "";
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+TEST(KovalinRun, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  ScratchDir logs("runlogs");
+  ScratchDir empty("runempty");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {"unknown bottom boundary", {"--bbc", "sometimes", empty.path().string()}, "--bbc"},
+      {"unknown salt-loss rule", {"--salt-loss", "sand", empty.path().string()}, "--salt-loss"},
+      {"years out of range", {"--years", "35001", empty.path().string()}, "--years"},
+      {"unknown option", {"--fast", empty.path().string()}, "--fast"},
+      {"latitude beyond the pole", {"--latitude", "91", empty.path().string()}, "--latitude"},
+      {"seven screen variables",
+       {"--screen", "a", "--screen", "b", "--screen", "c", "--screen", "d", "--screen", "e",
+        "--screen", "f", "--screen", "g", empty.path().string()},
+       "at most six"},
+      {"three of four input files",
+       {"--soil", "s", "--constants", "e", "--carbon", "c", empty.path().string()},
+       "--mineralogy"},
+      {"folder missing", {(empty.path() / "nothing here").string()}, "nothing here"},
+      {"no batch file", {"--check", empty.path().string()}, "KovalinBatch.txt"},
+      {"input file option names a missing file",
+       {"--soil", "s", "--constants", "e", "--carbon", "c", "--mineralogy", "m", "--years", "2",
+        empty.path().string()},
+       "not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(c.args, logs.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(KovalinRun, HelpExitsWithZero) {
+  ScratchDir logs("runlogs");
+  const Result r = run({"--help"}, logs.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--keep-files"), std::string::npos);
+}
+
+TEST(KovalinRun, CheckNamesTheBadBatchLine) {
+  ScratchDir logs("runlogs");
+  ScratchDir d("runbatch");
+  write_text(d / "KovalinBatch.txt", "s.txt\ne.txt\nc.txt\nm.txt\n3\n0\nnorth\n0\n0\n");
+  for (const char* f : {"s.txt", "e.txt", "c.txt", "m.txt"}) write_text(d / f, "nonsense\n");
+  const Result r = run({"--check", d.path().string()}, logs.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("KovalinBatch.txt:7:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("north"), std::string::npos) << r.err;
+}
+
+TEST(KovalinRun, CheckReportsUnreadableInputFiles) {
+  ScratchDir logs("runlogs");
+  ScratchDir d("runbatch");
+  write_text(d / "KovalinBatch.txt", "s.txt\ne.txt\nc.txt\nm.txt\n3\n0\n0\n0\n0\n");
+  for (const char* f : {"s.txt", "e.txt", "c.txt", "m.txt"}) write_text(d / f, "nonsense\n");
+  const Result r = run({"--check", d.path().string()}, logs.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("soil & water file s.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("The run could not start."), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(d / "Kovalin.txt"));  // nothing ran
+}
+
+class ExampleProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10)) << "example missing";
+  }
+  bool exists(const std::string& name) const { return fs::exists(dir / name); }
+  ScratchDir logs{"runlogs"};
+  ScratchDir dir{"runexample"};
+};
+
+TEST_F(ExampleProgram, CheckAcceptsTheExample) {
+  const Result r = run({"--check", dir.path().string()}, logs.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("The run could start."), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "Kovalin.txt"));  // nothing ran
+}
+
+// A site value given as an option replaces the batch file's, exactly.
+TEST_F(ExampleProgram, SiteOptionOverridesTheBatchValue) {
+  const Result r = run({"--check", "--latitude", "-33.5", dir.path().string()}, logs.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(", latitude -33.5\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ExampleProgram, ForcedWithoutItsFileIsAnInputError) {
+  fs::remove(dir / "FORCED.txt");
+  const Result r = run({"--check", "--forced", dir.path().string()}, logs.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("FORCED.txt"), std::string::npos) << r.err;
+}
+
+// Two years: the year files go, the continuation start files and the
+// closing lines of the monitor file remain.
+TEST_F(ExampleProgram, RunEndsNormallyAndCleansUp) {
+  const Result r = run({"--years", "2", "--quiet", dir.path().string()}, logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"LC2BCont.", "RC2BCont.", "WE2BCont.", "FinalVGNparam.txt"})
+    EXPECT_TRUE(exists(f)) << f;
+  for (const char* f : {"LC000001", "LC000001.OUT", "RC000001", "RC000001.out", "WE000001",
+                        "WE000001.out", "LC000002"})
+    EXPECT_FALSE(exists(f)) << f;
+  const auto mon = split_lines(slurp(dir / "Kovalin.txt"));
+  ASSERT_GE(mon.size(), 9u);
+  const std::vector<std::string> tail(mon.end() - 9, mon.end());
+  const std::string sep(1, fs::path::preferred_separator);
+  EXPECT_EQ(tail[0], "");
+  EXPECT_EQ(tail[1], "Program terminated normally.");
+  EXPECT_EQ(tail[2], "This run can be continued from folder " + dir.path().string() + sep +
+                         "continuation" + sep);
+  EXPECT_EQ(tail[3], "This folder contains a complete dump of alle relevant variables.");
+  EXPECT_EQ(tail[4], "The following files were also saved:");
+  EXPECT_EQ(tail[5], " <LC2BCont.> = soil & water input file;");
+  EXPECT_EQ(tail[6], " <RC2BCont.> contains status of C-pools ");
+  EXPECT_EQ(tail[7], " <WE2BCont.> contains status of Cation pools in primary minerals.");
+  EXPECT_EQ(tail[8].rfind("This run took ", 0), 0u);
+  EXPECT_EQ(tail[8].substr(tail[8].size() - 15), " hours runtime.");
+  // Without a terminal and not quiet, one line per year would be printed;
+  // quiet prints nothing.
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ExampleProgram, KeptFilesRemainForEveryYear) {
+  const Result r =
+      run({"--years", "2", "--keep-files", "--monitor", "m.txt", dir.path().string()},
+          logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int y = 1; y <= 2; ++y) {
+    const std::string n = "00000" + std::to_string(y);
+    for (const std::string& f : {"LC" + n, "LC" + n + ".OUT", "RC" + n, "RC" + n + ".out",
+                                 "WE" + n, "WE" + n + ".out"})
+      EXPECT_TRUE(exists(f)) << f;
+  }
+  EXPECT_TRUE(exists("m.txt"));
+  EXPECT_FALSE(exists("Kovalin.txt"));
+  // Not on a terminal: one line per year.
+  EXPECT_NE(r.out.find("year 1/2 done"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("year 2/2 done"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace kovalin

@@ -1,0 +1,258 @@
+// One process-model year from a state read from the example scenario and
+// reshaped in the test: files, log, hand-back, balances and the plausibility
+// of what the processes hand back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/errors.h"
+#include "model/frame/load_year.h"
+#include "model/frame/percol.h"
+#include "shell/inputs/carbon_files.h"
+#include "shell/inputs/equil_constants_file.h"
+#include "shell/run/shell_state.h"
+#include "shell/inputs/soft_constants_file.h"
+#include "shell/inputs/soil_water_file.h"
+#include "shell/between_years/vegetation_of_year.h"
+#include "shell/inputs/weathering_files.h"
+#include "support/test_support.h"
+
+namespace kovalin {
+namespace {
+
+class YearTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(test::example_dir(), dir.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    st = std::make_unique<ShellState>(dir.path());
+    CHECKSOFTCONSTANTS(*st);
+    READDATA(*st, "LoessSoilWater.txt");
+    READDATAEQ(*st, "EquilibriumConstants.txt");
+    READDATAC(*st, "LoessCarbon.txt");
+    READDATAWE(*st, "LoessMineralogy.txt");
+    *st->DATAYEARIN = *st->DATAINIT;
+    st->DATAYEARIN->FIRSTYEAR = true;
+    // No water table unless an event sets one (as the annual cycle does).
+    st->DATAYEARIN->WATERTABLEDEPTH = 202 * st->DATAYEARIN->DLZ;
+    set_default_vegetation(*st);
+    set_crop_of_vegetation(*st->DATAYEARIN, *st->DATAINIT);
+  }
+
+  // Keeps the top `n` compartments only: a shorter profile keeps the test fast.
+  void shorten(int n) {
+    DATAREC& d = *st->DATAYEARIN;
+    d.NOLAYERS = n;
+    d.PDEPTH = n * d.DLZ;
+  }
+
+  // Writes the year's files as the driver does and runs the year.
+  void run_year() {
+    WRITEDATAC(*st, "RC000001");
+    WRITEDATAWE(*st, "WE000001");
+    WRITEDATA(*st, "LC000001");
+    ProcessModel& pm = *st->pm;
+    pm.link.FILE0 = "LC000001";
+    pm.link.FILEWE = "WE000001";
+    pm.link.PCO2ATM = 0.00028;
+    link_mineral_compositions(*st);
+    PERCOL(pm);
+  }
+
+  test::ScratchDir dir{"kovalin-year"};
+  std::unique_ptr<ShellState> st;
+};
+
+TEST_F(YearTest, RichardsYearWritesItsReportsAndHandsBack) {
+  shorten(24);
+  run_year();
+  const ProcessModel& pm = *st->pm;
+  const DATAREC& in = *st->DATAYEARIN;
+  const DATAREC& out = *st->DATAYEAROUT;
+
+  // Reports and log.
+  const std::string report = test::slurp(dir / "LC000001.OUT");
+  EXPECT_EQ(report.substr(0, report.find('\n')), "LC000001.OUT");
+  EXPECT_NE(report.find(" Mass error                  :"), std::string::npos);
+  const std::string log = test::slurp(dir / "PERCOL.log");
+  EXPECT_NE(log.find("PERCOL is using 24 segments"), std::string::npos);
+  EXPECT_NE(log.find(" Simulation complete."), std::string::npos);
+  // NSUM 999: no daily log lines, one summary line per calendar month.
+  EXPECT_EQ(log.find(" DAY1  Infiltration:"), std::string::npos);
+  const std::string sum = test::slurp(dir / "LC000001.SUM");
+  EXPECT_EQ(sum.rfind("     Years      Year     Month", 0), 0u);
+  EXPECT_EQ(std::count(sum.begin(), sum.end(), '\n'), 13);  // header + 12 months
+  EXPECT_TRUE(std::filesystem::exists(dir / "LC000001.BTC"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "RC000001.out"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "WE000001.out"));
+
+  // Water balance of the year within 1 mm; the rain of the year arrived.
+  EXPECT_LT(std::fabs(pm.WATBAL), 1.0);
+  EXPECT_GT(pm.CRAIN, 500.0);
+  EXPECT_GT(pm.CLW + pm.CTRANA + pm.CEVAPA, 300.0);
+  // Actual rates never exceed their potentials.
+  EXPECT_LE(pm.CTRANA, pm.CTRANP + 1e-6);
+  EXPECT_LE(pm.CEVAPA, pm.CEVAPP + 1e-6);
+
+  // Hand-back: compartment k from node k + 1; nothing beyond the profile.
+  for (int k = 1; k <= 24; ++k) {
+    EXPECT_DOUBLE_EQ(out.AW[k], pm.W[k + 1]);
+    EXPECT_DOUBLE_EQ(out.AH[k], pm.H[k + 1] / 102.2);
+    EXPECT_GT(out.PH[k], 7.0) << k;  // calcareous loess
+    EXPECT_LT(out.PH[k], 8.8) << k;
+    EXPECT_GT(out.EC[k], 0.0) << k;
+  }
+  EXPECT_EQ(out.AW[25], in.AW[25]);
+  EXPECT_EQ(out.NOLAYERS, 24);
+
+  // Temperatures follow the weekly air temperatures: the yearly mean of the
+  // topsoil is near the mean of the weekly air temperatures.
+  double air = 0;
+  for (int w = 1; w <= 52; ++w) air += in.AVETEM[w];
+  air /= 52;
+  EXPECT_NEAR(out.TEMPGEM[1], air, 3.0);
+
+  // Carbon, CO2 and minerals changed over the year.
+  EXPECT_NE(out.ROTHC.DPMPOOL[1], in.ROTHC.DPMPOOL[1]);
+  EXPECT_GT(out.ROTHC.CO2POOL[1] + out.ROTHC.ECTOCO2POOL, 0.0);
+  EXPECT_GT(out.APCO2[2], pm.link.PCO2ATM);
+  bool mineral_lost = false;
+  for (int m = 1; m <= NRMINERALS; ++m)
+    if (out.WE.MINPOOLS[m][1] < in.WE.MINPOOLS[m][1]) mineral_lost = true;
+  EXPECT_TRUE(mineral_lost);
+}
+
+TEST_F(YearTest, CapacityYearKeepsTheWaterBalance) {
+  shorten(40);
+  st->DATAYEARIN->IFLOW = 2;
+  run_year();
+  const ProcessModel& pm = *st->pm;
+  EXPECT_LT(std::fabs(pm.WATBAL), 1.0);
+  EXPECT_GT(pm.CRAIN, 500.0);
+  const std::string report = test::slurp(dir / "LC000001.OUT");
+  EXPECT_NE(report.find("  SEEPMOD used the capacity model."), std::string::npos);
+}
+
+TEST_F(YearTest, TooManyCompartmentsStopTheYearBeforeItRuns) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.PDEPTH = 201 * d.DLZ;  // 201 compartments: 203 nodes
+  ProcessModel& pm = *st->pm;
+  pm.link.FILE0 = "LC000001";
+  pm.link.FILEWE = "WE000001";
+  test::write_text(dir / "LC000001", "placeholder\n");
+  st->DATAYEAROUT->AW[1] = -1;  // must stay untouched
+  try {
+    PERCOL(pm);
+    FAIL() << "the year ran";
+  } catch (const InOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("LC000001"), std::string::npos);
+  }
+  EXPECT_EQ(st->DATAYEAROUT->AW[1], -1);
+  const std::string log = test::slurp(dir / "PERCOL.log");
+  EXPECT_NE(log.find("Depth node array too small - increase LL."), std::string::npos);
+}
+
+// The loader alone.
+class LoaderTest : public YearTest {
+ protected:
+  void load() {
+    ProcessModel& pm = *st->pm;
+    reset_module_state(pm);
+    pm.FLOG.open(dir / "PERCOL.log");
+    pm.BFLOG = true;
+    load_year_constants(pm);
+    READCNEW(pm);
+    pm.FLOG.close();
+    pm.BFLOG = false;
+  }
+};
+
+TEST_F(LoaderTest, NodesShiftByOneAndPotentialsConvertToMillimetres) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.PDEPTH = 1000;
+  d.DLZ = 50;
+  d.AH[3] = -15;
+  d.CLAY[1] = 33;
+  load();
+  const ProcessModel& pm = *st->pm;
+  EXPECT_EQ(pm.KK, 22);
+  EXPECT_NE(test::slurp(dir / "PERCOL.log").find("PERCOL is using 20 segments"), std::string::npos);
+  EXPECT_DOUBLE_EQ(pm.CLAY[2], 33);  // compartment 1 is node 2
+  EXPECT_DOUBLE_EQ(pm.CLAY[1], 33);  // the surface node copies node 2
+  EXPECT_DOUBLE_EQ(pm.AH[4], -15);   // still kPa after loading
+  // The year start converts: -15 kPa is -1533 mm.
+  EXPECT_DOUBLE_EQ(pm.AH[4] * 102.2, -1533.0);
+}
+
+TEST_F(LoaderTest, WaterTableDepthBecomesHeightAboveTheBottomNode) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.PDEPTH = 1000;
+  d.DLZ = 50;
+  d.BBC = 1;
+  d.ABBPOT = 800;
+  load();
+  EXPECT_DOUBLE_EQ(st->pm->ABBPOT, 225.0);
+}
+
+TEST_F(LoaderTest, StonesReduceTheSaturatedWaterContent) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.STONEPERC[2] = 0;
+  d.STONEPERC[3] = 30;
+  d.CLAY[3] = d.CLAY[2];
+  d.OC[3] = d.OC[2];
+  d.RHO[3] = d.RHO[2];
+  load();
+  const ProcessModel& pm = *st->pm;
+  const double fine_earth = std::max(1.0 - pm.RHO[3] / pm.PARDEN[3], 0.05);
+  EXPECT_NEAR(pm.TS[4], std::max(0.7 * fine_earth, 0.05), 1e-12);
+}
+
+TEST_F(LoaderTest, SteadyStateStartsSaturated) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.IFLOW = 3;
+  d.THETA1 = 999;
+  load();
+  const ProcessModel& pm = *st->pm;
+  EXPECT_EQ(pm.BBC, 2);
+  EXPECT_EQ(pm.KLPLT, 0);
+  for (int i = 1; i <= pm.KK; ++i) EXPECT_DOUBLE_EQ(pm.AW[i], pm.TS[i]);
+}
+
+// A water table at the surface: the compartments at the bottom of the
+// shortened profile conduct at 0.1 %, so the profile fills up during the
+// year. A saturated profile under rain takes no more water: the rain it
+// cannot take is counted as "Could not infiltrate", the rain of the year is
+// all accounted for, the water balance closes and no potential exceeds the
+// hydrostatic potential below a surface at potential 0.
+class SaturatedYearTest : public YearTest {};
+
+TEST_F(SaturatedYearTest, FullProfileShedsTheRainAndKeepsTheBalance) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.WATERTABLEDEPTH = 0;
+  shorten(24);
+  double rain = 0;
+  for (int n = 1; n <= d.NIRRIG; ++n) rain += d.IRRIGA[n];
+  run_year();
+  const ProcessModel& pm = *st->pm;
+
+  EXPECT_LT(std::fabs(pm.WATBAL), 1.0);
+  // Rain in = infiltrated + could not infiltrate + still ponding.
+  EXPECT_NEAR(pm.CRAIN + pm.EXCESS + pm.HEAD, rain, 1.0);
+  EXPECT_GT(pm.EXCESS, 50.0);
+  EXPECT_LT(pm.CRAIN, rain);
+  for (int i = 2; i <= pm.KK - 1; ++i) EXPECT_LE(pm.H[i], (i - 1) * pm.DLZ + 1.0) << i;
+  // The lower half of the profile is saturated.
+  for (int i = pm.KK / 2; i <= pm.KK - 1; ++i) EXPECT_GT(pm.W[i], 0.999 * pm.TS[i]) << i;
+  // The report's last water mass error.
+  const std::string report = test::slurp(dir / "LC000001.OUT");
+  const std::string label = " Mass error                  :";
+  const size_t at = report.rfind(label);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::fabs(std::stod(report.substr(at + label.size(), 12))), 1.0);
+}
+
+}  // namespace
+}  // namespace kovalin

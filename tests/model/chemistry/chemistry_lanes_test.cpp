@@ -1,0 +1,168 @@
+// The compartments of a profile are equilibrated several at a time (and the
+// exchange of up to eight runs in the elements of SIMD operations). Each
+// compartment must come out exactly as when it is equilibrated alone: same
+// bits in every array, and the same log lines in the same order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "model/chemistry/chemistry.h"
+#include "model/chemistry/chemistry_fixture.h"
+#include "model/chemistry/equil_constants.h"
+
+namespace kovalin {
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A profile of `n` compartments with different solutions, exchangers,
+// solids, CO2 pressures and temperatures; one compartment is dry.
+std::unique_ptr<ProcessModel> varied_profile(int n) {
+  auto pm = test::chemistry_model(50.0);
+  // Constants that differ by temperature, so that each compartment's
+  // constants must be its own.
+  for (int t = 0; t < KTABLE_SIZE; ++t) {
+    const double f = 1.0 + 0.01 * (t - 35);
+    pm->eqc.KVALUETABLE[EQ_KA1][t] *= f;
+    pm->eqc.KVALUETABLE[EQ_SP2][t] *= f * f;
+    pm->eqc.KVALUETABLE[EQ_KSP][t] *= f;
+  }
+  pm->KK = n + 2;
+  pm->NN1 = 0;
+  pm->N1PRT = 1;
+  for (int i = 2; i <= n + 1; ++i) {
+    const double x = (i - 1.0) / n;  // 0..1 down the profile
+    pm->W[i] = (i == 5) ? 0.0 : 0.15 + 0.25 * x;
+    pm->RHO[i] = 1.2 + 0.3 * x;
+    pm->TEM[i] = 2.0 + 20.0 * x;
+    pm->PCO2[i] = (i == 7) ? 0.0 : 0.0005 + 0.03 * x;
+    pm->CALCITE[i] = (i % 3 == 0) ? 40.0 * x : 0.0;
+    pm->GYP[i] = (i % 4 == 0) ? 5.0 : 0.0;
+    pm->WE.GIBBSITEPOOL[i] = (i % 2 == 0) ? 0.2 : 0.0;
+    pm->SE[SP_CA][i] = 1.0 + 3.0 * x;
+    pm->SE[SP_MG][i] = 0.5 + x;
+    pm->SE[SP_NA][i] = 2.0 - x;
+    pm->SE[SP_K][i] = 0.3;
+    pm->SE[SP_CL][i] = 2.5 + x;
+    pm->SE[SP_SO4][i] = (i % 4 == 1) ? 0.0 : 0.8 + x;
+    pm->SE[SP_HCO3][i] = 2.0;
+    pm->SE[SP_AL][i] = 1e-3 * (1.0 + 10.0 * (1.0 - x));
+    pm->SE[SP_BALION][i] = 0.1 * (x - 0.5);
+    pm->XSE[SP_CA][i] = 60.0 + 30.0 * x;
+    pm->XSE[SP_MG][i] = 15.0;
+    pm->XSE[SP_NA][i] = 3.0 + 4.0 * x;
+    pm->XSE[SP_K][i] = 2.0;
+    pm->XSE[SP_H][i] = 5.0 * (1.0 - x);
+    pm->XSE[SP_AL][i] = 10.0 * (1.0 - x);
+    pm->CEC[i] = 95.0 + 20.0 * x;
+    pm->chem.ISS[i] = 0.005 + 0.01 * x;
+    const double k[16] = {0, 1.0, 0.2, 1.5, 1.5, 0.2, 0.13, 0.5, 5.0, 1, 1, 2.5, 1, 1, 1, 1};
+    pm->SC1[i] = k[1];
+    pm->SC2[i] = k[2];
+    pm->SC3[i] = k[3];
+    pm->SC4[i] = k[4];
+    pm->SC5[i] = k[5];
+    pm->SC6[i] = k[6];
+    pm->SC7[i] = k[7];
+    pm->SC8[i] = k[8];
+    pm->SC9[i] = k[9];
+    pm->SC10[i] = k[10];
+    pm->SC11[i] = k[11] * (0.5 + x);
+    pm->SC12[i] = k[12];
+    pm->SC13[i] = k[13];
+    pm->SC14[i] = k[14];
+    pm->SC15[i] = k[15];
+  }
+  return pm;
+}
+
+void expect_same_profile(const ProcessModel& a, const ProcessModel& b, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    SCOPED_TRACE("node " + std::to_string(i));
+    for (int s = 1; s <= 12; ++s) {
+      EXPECT_TRUE(same_bits(a.SE[s][i], b.SE[s][i])) << "SE species " << s;
+      EXPECT_TRUE(same_bits(a.XSE[s][i], b.XSE[s][i])) << "XSE species " << s;
+    }
+    for (auto f : {&ProcessModel::PH, &ProcessModel::EC, &ProcessModel::SAR, &ProcessModel::ESP,
+                   &ProcessModel::CEC, &ProcessModel::CALCITE, &ProcessModel::GYP,
+                   &ProcessModel::DELGYP, &ProcessModel::DECALCITE, &ProcessModel::DELGIBB,
+                   &ProcessModel::DELCO2, &ProcessModel::SC11})
+      EXPECT_TRUE(same_bits((a.*f)[i], (b.*f)[i]));
+    EXPECT_TRUE(same_bits(a.WE.GIBBSITEPOOL[i], b.WE.GIBBSITEPOOL[i]));
+    EXPECT_TRUE(same_bits(a.chem.ISS[i], b.chem.ISS[i]));
+  }
+  // The ring of log lines, its counter and the last flags.
+  EXPECT_EQ(a.COUNT10, b.COUNT10);
+  EXPECT_EQ(a.LAST100, b.LAST100);
+  EXPECT_EQ(a.chem.CALCITEMSG, b.chem.CALCITEMSG);
+  EXPECT_EQ(a.chem.GYPSUMMSG, b.chem.GYPSUMMSG);
+  EXPECT_EQ(a.chem.RTBISLOGGED1, b.chem.RTBISLOGGED1);
+  EXPECT_EQ(a.eqc.TCURRENT, b.eqc.TCURRENT);
+}
+
+TEST(SideBySide, ProfileEquilibratesAsEachCompartmentAlone) {
+  // 11 compartments: a full group of eight and a partial group.
+  const int n = 11;
+  auto alone = varied_profile(n);
+  auto together = varied_profile(n);
+  for (int step = 0; step < 3; ++step) {  // later steps start from equilibrated states
+    for (int i = 2; i <= n + 1; ++i) equilibrate_node(*alone, i);
+    equilibrate_nodes(*together, 2, n + 1);
+  }
+  expect_same_profile(*alone, *together, 2, n + 1);
+  // The profile did change (the comparison is not between two untouched states).
+  EXPECT_NE(alone->PH[3], 0.0);
+  EXPECT_GT(alone->COUNT10, 1);
+}
+
+TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
+  // Eleven exchange steps from different states, alone and side by side;
+  // some states make the Al-Na bisection fail (reported in the log).
+  auto alone = test::chemistry_model();
+  auto together = test::chemistry_model();
+  const int n = 11;
+  FreeCations sol[n];
+  Exchanger ex[n], ex2[n];
+  Selectivity kc[n];
+  ExchangeLane lanes[n];
+  ExchangeMessages logs[n];
+  for (int l = 0; l < n; ++l) {
+    const double x = l / (n - 1.0);
+    sol[l] = FreeCations{1e-3 * (1 + x), 5e-4, 2e-3 * (1 - 0.5 * x), 3e-4, 1e-6 * (1 + 100 * x),
+                         1e-6};
+    ex[l] = Exchanger{0.06, 0.015, 0.004 * (1 + x), 0.002, 0.01 * (1 - x) + 1e-50, 0.003, 0.1};
+    kc[l].fill(1.0);
+    kc[l][1] = 1.0 + x;
+    kc[l][2] = 0.2;
+    kc[l][4] = 1.5;
+    kc[l][6] = 0.13;
+    kc[l][11] = (l % 4 == 3) ? 1e-30 : 2.5 * (1 + x);
+    ex2[l] = ex[l];
+    lanes[l].sol = sol[l];
+    lanes[l].ex = &ex2[l];
+    lanes[l].KC = &kc[l];
+    lanes[l].BD = 1.3 + 0.02 * l;
+    lanes[l].THETA = 0.3 - 0.01 * l;
+    lanes[l].log = &logs[l];
+  }
+  for (int l = 0; l < n; ++l)
+    XCHANG2(*alone, sol[l], ex[l], lanes[l].BD, lanes[l].THETA, kc[l], 0);
+  XCHANG2_lanes(*together, lanes, n);
+  for (int l = 0; l < n; ++l) replay_exchange_messages(*together, logs[l]);
+  for (int l = 0; l < n; ++l) {
+    SCOPED_TRACE("lane " + std::to_string(l));
+    for (auto f : {&FreeCations::CA, &FreeCations::MG, &FreeCations::NA, &FreeCations::K,
+                   &FreeCations::AL, &FreeCations::H})
+      EXPECT_TRUE(same_bits(sol[l].*f, lanes[l].sol.*f));
+    for (auto f : {&Exchanger::XCA, &Exchanger::XMG, &Exchanger::XNA, &Exchanger::XK,
+                   &Exchanger::XAL, &Exchanger::XH})
+      EXPECT_TRUE(same_bits(ex[l].*f, ex2[l].*f));
+  }
+  EXPECT_EQ(alone->COUNT10, together->COUNT10);
+  EXPECT_EQ(alone->LAST100, together->LAST100);
+  EXPECT_GT(alone->COUNT10, 1);  // the bisection messages were exercised
+}
+
+}  // namespace
+}  // namespace kovalin

@@ -1,0 +1,91 @@
+#include "model/frame/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "model/process_model.h"
+
+namespace kovalin {
+namespace {
+
+// Gregorian day count of a two-digit date taken in 1950..2049; for the
+// years used here (1901..2099) the Gregorian leap rule equals "divisible by
+// four", so the standard library calendar is an independent reference.
+std::chrono::sys_days gregorian(int d, int m, int yy) {
+  const int year = yy < 50 ? 2000 + yy : 1900 + yy;
+  return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{unsigned(m)},
+                                     std::chrono::day{unsigned(d)}};
+}
+
+TEST(Calendar, NextDayAcrossMonthAndYearEnds) {
+  struct Case { int d, m, y, nd, nm, ny; };
+  const Case cases[] = {
+      {15, 6, 99, 16, 6, 99},   // inside a month
+      {31, 1, 99, 1, 2, 99},    // 31-day month
+      {30, 4, 1, 1, 5, 1},      // 30-day month
+      {28, 2, 99, 1, 3, 99},    // common year
+      {28, 2, 96, 29, 2, 96},   // leap year
+      {29, 2, 96, 1, 3, 96},
+      {28, 2, 0, 29, 2, 0},     // year 00 is a leap year
+      {29, 2, 0, 1, 3, 0},
+      {31, 12, 99, 1, 1, 0},    // century wrap of the two-digit year
+      {31, 12, 0, 1, 1, 1},
+      {30, 11, 50, 1, 12, 50},
+  };
+  auto pm = std::make_unique<ProcessModel>();
+  for (const Case& c : cases) {
+    pm->DAYM = c.d;
+    pm->MONTH = c.m;
+    pm->YEAR = c.y;
+    CADATE(*pm);
+    EXPECT_EQ(pm->DAYM, c.nd) << c.d << "/" << c.m << "/" << c.y;
+    EXPECT_EQ(pm->MONTH, c.nm) << c.d << "/" << c.m << "/" << c.y;
+    EXPECT_EQ(pm->YEAR, c.ny) << c.d << "/" << c.m << "/" << c.y;
+    // Independent check of the same step with the Gregorian calendar.
+    EXPECT_EQ(gregorian(c.nd, c.nm, c.ny) - gregorian(c.d, c.m, c.y), std::chrono::days{1});
+  }
+}
+
+TEST(Calendar, DayNumbersOfDateCodes) {
+  struct Case { int idate, start_d, start_m, start_y, d, m, y; };
+  const Case cases[] = {
+      {1, 1, 1, 99, 1, 1, 99},     // the start date is day 1
+      {1, 1, 1, 99, 1, 2, 99},
+      {1, 1, 1, 99, 1, 3, 99},     // after a common February
+      {1, 1, 1, 99, 31, 12, 99},
+      {1, 1, 1, 99, 1, 1, 0},      // across the year end
+      {1, 1, 1, 99, 1, 3, 0},      // after the leap February of year 00
+      {2, 1, 1, 99, 29, 2, 0},
+      {2, 15, 10, 95, 3, 3, 96},   // leap year 96, start inside a year
+      {2, 15, 10, 95, 28, 2, 97},
+      {1, 31, 12, 3, 1, 1, 4},
+  };
+  auto pm = std::make_unique<ProcessModel>();
+  pm->CUMT = 5000;
+  for (const Case& c : cases) {
+    pm->IDATE = c.idate;
+    pm->ADAY = c.start_d;
+    pm->AMONTH = c.start_m;
+    pm->AYEAR = c.start_y;
+    const int code = c.idate == 1 ? c.m * 10000 + c.d * 100 + c.y : c.d * 10000 + c.m * 100 + c.y;
+    const auto expected = (gregorian(c.d, c.m, c.y) - gregorian(c.start_d, c.start_m, c.start_y)).count() + 1;
+    EXPECT_EQ(DAYCALC(*pm, code), expected) << "code " << code;
+  }
+}
+
+TEST(Calendar, DateOutsideThePeriodLiesAfterIt) {
+  auto pm = std::make_unique<ProcessModel>();
+  pm->IDATE = 1;
+  pm->ADAY = 1;
+  pm->AMONTH = 1;
+  pm->AYEAR = 99;
+  pm->CUMT = 365;
+  EXPECT_EQ(DAYCALC(*pm, 123199), 365);   // last day of the period
+  EXPECT_EQ(DAYCALC(*pm, 10100), 366);    // 1 Jan 00: one day too late
+  EXPECT_EQ(DAYCALC(*pm, 123198), 366);   // before the start
+}
+
+}  // namespace
+}  // namespace kovalin

@@ -1,0 +1,292 @@
+// Time step choice, laboratory pH and the hand-back of the year.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "model/frame/percol.h"
+#include "model/process_model.h"
+#include "model/reports/reports.h"
+#include "model/frame/time_step.h"
+
+namespace kovalin {
+namespace {
+
+std::unique_ptr<ProcessModel> quiet_model(int compartments = 10, double dlz = 50) {
+  auto pm = std::make_unique<ProcessModel>();
+  pm->KK = compartments + 2;
+  pm->DLZ = dlz;
+  pm->PDEPTH = compartments * dlz;
+  pm->DELM = 0.1;
+  pm->CONQ = 0.01;
+  pm->FMAX = 1e-10;
+  pm->IRRBEG = 100;   // next application far away
+  pm->BBC = 2;
+  pm->IFLOW = 1;
+  pm->N1PRT = 1;
+  return pm;
+}
+
+bool multiple_of_1e10(double d) { return std::fabs(d / 1e-10 - std::nearbyint(d / 1e-10)) < 1e-3; }
+
+TEST(TimeStep, QuietDayStepsAtDelmAndStaysOnItsGrid) {
+  auto pm = quiet_model();
+  double t = 0;
+  for (int n = 0; n < 10; ++n) {
+    TSTEP(*pm);
+    EXPECT_LE(pm->DELT, pm->DELM + 1e-15);
+    EXPECT_TRUE(multiple_of_1e10(pm->DELT));
+    t += pm->DELT;
+  }
+  EXPECT_NEAR(pm->TIMDAY, 1.0, 1e-9);
+  EXPECT_NEAR(t, 1.0, 1e-9);
+  EXPECT_EQ(pm->R30, 1);  // the step equals DELM
+}
+
+TEST(TimeStep, FluxLimitsTheStep) {
+  auto pm = quiet_model();
+  pm->FMAX = 100;  // mm/d: CONQ*DLZ/FMAX = 0.005 d
+  TSTEP(*pm);
+  EXPECT_NEAR(pm->DELT, 0.01 * 50 / 100, 1e-12);
+  EXPECT_DOUBLE_EQ(pm->FMAX, 1e-10);  // rebuilt by the flow solution of the step
+}
+
+TEST(TimeStep, ApplicationStartRestartsWithTinyGrowingSteps) {
+  auto pm = quiet_model();
+  pm->IRRBEG = 0.0;  // an application starts now
+  pm->TIME = 0.0;
+  TSTEP(*pm);
+  EXPECT_EQ(pm->IHEAD, 2);
+  EXPECT_NEAR(pm->DELT, 1e-10, 1e-22);
+  // The step grows by 20 % per step after the start (once the 1e-10 grid
+  // no longer dominates the rounding), never beyond DELM.
+  std::vector<double> steps;
+  for (int n = 0; n < 80; ++n) {
+    TSTEP(*pm);
+    steps.push_back(pm->DELT);
+  }
+  for (size_t n = 40; n < 60; ++n) EXPECT_NEAR(steps[n] / steps[n - 1], 1.2, 1e-3);
+  for (double d : steps) EXPECT_LE(d, pm->DELM + 1e-15);
+}
+
+TEST(TimeStep, StopsAtTheStartOfTheNextApplication) {
+  auto pm = quiet_model();
+  pm->TIME = 0.0;
+  pm->IRRBEG = 0.0421;
+  TSTEP(*pm);
+  EXPECT_NEAR(pm->DELT, 0.0421 * 1.0001, 1e-10);
+}
+
+TEST(TimeStep, NeverBelowTheSmallestStep) {
+  auto pm = quiet_model();
+  pm->FMAX = 1e12;
+  TSTEP(*pm);
+  EXPECT_NEAR(pm->DELT, 1e-10, 1e-22);
+}
+
+TEST(LabPH, SuspensionOfANeutralSoilIsSlightlyAcid) {
+  auto pm = quiet_model(2, 100);
+  pm->RHO[2] = pm->RHO[3] = 1.4;
+  pm->AW[2] = pm->AW[3] = 0.3;
+  RLL ph{};
+  ph[2] = 7.0;
+  ph[3] = 4.0;
+  CALCPHLAB(*pm, ph);
+  // Hand calculation: grams of water per 10 g of soil = 10*AW/RHO; the soil
+  // water's H+ is diluted into 50 ml of water at pH 5.6.
+  for (int i : {2, 3}) {
+    const double gw = 10 * pm->AW[i] / pm->RHO[i];
+    const double molh = std::pow(10.0, -ph[i]) * gw / 1000;
+    const double expected = -std::log10((std::pow(10.0, -5.6) * 0.05 + 1000 * molh) / (gw + 50));
+    EXPECT_NEAR(pm->PHLAB[i], expected, 1e-12);
+  }
+  EXPECT_GT(pm->PHLAB[2], 5.6);
+  EXPECT_LT(pm->PHLAB[3], pm->PHLAB[2]);
+}
+
+struct HandBack : ::testing::Test {
+  void SetUp() override {
+    pm = std::make_unique<ProcessModel>();
+    in = std::make_unique<DATAREC>();
+    out = std::make_unique<DATAREC>();
+    pm->link.DATAYEARIN = in.get();
+    pm->link.DATAYEAROUT = out.get();
+    pm->KK = 5;  // three compartments
+    pm->DLZ = 100;
+    pm->TYPECHEM = 2;
+    in->NOLAYERS = 3;
+    in->PDEPTH = 300;
+    for (int i = 1; i <= 5; ++i) {
+      pm->W[i] = 0.1 * i;
+      pm->H[i] = -102.2 * i;
+      pm->RHO[i] = 1.0 + 0.1 * i;
+      pm->TEM[i] = i;
+      pm->CALCITE[i] = 1000;  // mmol per litre of soil
+      pm->XSE[1][i] = 10 * i;
+      pm->XSE[2][i] = 5;
+      pm->XSE[10][i] = 1;
+      pm->SE[7][i] = 2;
+      pm->SE[8][i] = 0.1;
+      pm->SE[11][i] = 0.01;
+      pm->SE[10][i] = 0.001;
+    }
+  }
+  std::unique_ptr<ProcessModel> pm;
+  std::unique_ptr<DATAREC> in, out;
+};
+
+TEST_F(HandBack, CompartmentKTakesNodeKPlusOne) {
+  PASSDATAOUT(*pm);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_DOUBLE_EQ(out->AW[k], pm->W[k + 1]);
+    EXPECT_NEAR(out->AH[k], -(k + 1), 1e-12);  // mm back to kPa
+    EXPECT_DOUBLE_EQ(out->RHO[k], pm->RHO[k + 1]);
+    EXPECT_DOUBLE_EQ(out->ATEM[k], pm->TEM[k + 1]);
+    // 1000 mmol/L soil of calcite in 100 mm = 100 mol/m2 = 10 kg/m2.
+    EXPECT_NEAR(out->CALCITEA[k], 10.0, 1e-12);
+    EXPECT_DOUBLE_EQ(out->ACEC[k], 10.0 * (k + 1) + 5 + 1);
+    EXPECT_NEAR(out->BS[k], 100.0 * (10.0 * (k + 1) + 5) / (10.0 * (k + 1) + 6), 1e-12);
+    // The next year starts with the alkalinity as its bicarbonate.
+    EXPECT_NEAR(out->SEA[7][k], 2 * 0.1 + 2 + 0.01 - 0.001, 1e-12);
+    EXPECT_DOUBLE_EQ(out->ALKALINITY[k], out->SEA[7][k]);
+  }
+  EXPECT_EQ(out->AW[4], 0.0);  // nothing beyond the profile
+}
+
+TEST_F(HandBack, WithoutHeatStepsTemperatureSumsAreNotDivided) {
+  pm->TEMPCOUNT = 0;
+  for (int i = 1; i <= 5; ++i) pm->TEMPGEM[i] = 3.0;
+  PASSDATAOUT(*pm);
+  EXPECT_DOUBLE_EQ(out->TEMPGEM[1], 3.0);
+  pm->TEMPCOUNT = 4;
+  for (int i = 1; i <= 5; ++i) pm->TEMPGEM[i] = 12.0;
+  PASSDATAOUT(*pm);
+  EXPECT_DOUBLE_EQ(out->TEMPGEM[2], 3.0);
+}
+
+TEST_F(HandBack, CalculatedSelectivityKeptOnlyFromTheFirstYear) {
+  for (int i = 1; i <= 5; ++i) pm->SC1[i] = 7.5;
+  in->SC1.fill(1.0);
+  in->FIRSTYEAR = false;
+  in->NN1 = 1;
+  PASSDATAOUT(*pm);
+  EXPECT_DOUBLE_EQ(out->SC1[2], 1.0);
+  in->FIRSTYEAR = true;
+  PASSDATAOUT(*pm);
+  EXPECT_DOUBLE_EQ(out->SC1[2], 7.5);
+}
+
+}  // namespace
+}  // namespace kovalin
+
+namespace kovalin {
+namespace {
+
+// Counts the prints that the decision allows over a year of 0.1-day steps.
+int prints_over_year(ProcessModel& pm) {
+  int prints = 0;
+  for (int step = 1; step <= 3650; ++step) {
+    pm.TIME = step * 0.1;
+    decide_print(pm);
+    if (pm.ITIME_TO_PRINT == 1) {
+      ++prints;
+      pm.ITIME_TO_PRINT = 0;
+    }
+  }
+  return prints;
+}
+
+TEST(PrintDecision, OptionsOneToThree) {
+  auto pm = std::make_unique<ProcessModel>();
+  pm->PRNTOP = 1;
+  EXPECT_EQ(prints_over_year(*pm), 3650);  // every step
+
+  pm = std::make_unique<ProcessModel>();
+  pm->PRNTOP = 2;
+  pm->PRINT = 30;
+  EXPECT_EQ(prints_over_year(*pm), 12);  // days 30, 60, ..., 360
+
+  pm = std::make_unique<ProcessModel>();
+  pm->PRNTOP = 2;
+  pm->PRINT = 999;  // month ends are decided at the end of the day instead
+  EXPECT_EQ(prints_over_year(*pm), 0);
+
+  pm = std::make_unique<ProcessModel>();
+  pm->PRNTOP = 3;
+  pm->NPRINT = 5;
+  pm->NPRIN = 1;  // as at the start of a cycle
+  for (int k = 1; k <= 5; ++k) pm->PRTIME[k] = 50 * k;
+  EXPECT_EQ(prints_over_year(*pm), 5);  // no sixth print after the last listed time
+  EXPECT_EQ(pm->NPRIN, 6);
+}
+
+struct FrozenDepth : ::testing::Test {
+  void SetUp() override {
+    pm = std::make_unique<ProcessModel>();
+    in = std::make_unique<DATAREC>();
+    out = std::make_unique<DATAREC>();
+    pm->link.DATAYEARIN = in.get();
+    pm->link.DATAYEAROUT = out.get();
+    pm->KK = 12;
+    pm->DLZ = 100;
+    pm->PDEPTH = 1000;
+    pm->DAYM = 15;
+    pm->MONTH = 7;
+    for (int i = 1; i <= 12; ++i) pm->TEM[i] = 5.0;
+  }
+  std::unique_ptr<ProcessModel> pm;
+  std::unique_ptr<DATAREC> in, out;
+};
+
+TEST_F(FrozenDepth, UnfrozenBottomKeepsProfileDepth) {
+  frozen_depth_search(*pm);
+  EXPECT_DOUBLE_EQ(out->UNFROZEN, 1000);
+  EXPECT_DOUBLE_EQ(in->UNFROZEN, 1000);
+}
+
+TEST_F(FrozenDepth, PermafrostBelowTheActiveLayer) {
+  for (int i = 7; i <= 11; ++i) pm->TEM[i] = -2.0;  // compartments 6..10 frozen
+  frozen_depth_search(*pm);
+  // The shallowest frozen node is node 7 (compartment 6, 500-600 mm); the
+  // depth of a node is the bottom of its compartment.
+  EXPECT_DOUBLE_EQ(out->UNFROZEN, 600);
+  EXPECT_DOUBLE_EQ(in->UNFROZEN, 600);
+}
+
+TEST_F(FrozenDepth, OnlySearchedOnTheFifteenthOfJuly) {
+  for (int i = 2; i <= 11; ++i) pm->TEM[i] = -2.0;
+  pm->DAYM = 16;
+  in->UNFROZEN = 123;
+  frozen_depth_search(*pm);
+  EXPECT_DOUBLE_EQ(out->UNFROZEN, 1000);
+  EXPECT_DOUBLE_EQ(in->UNFROZEN, 123);
+}
+
+}  // namespace
+}  // namespace kovalin
+
+namespace kovalin {
+namespace {
+
+TEST(TraceRing, KeepsTheLastThirtyLines) {
+  auto pm = std::make_unique<ProcessModel>();
+  pm->COUNT10 = 1;  // as after the yearly reset
+  for (int n = 1; n <= 45; ++n) WWWRITELN(*pm, "line " + std::to_string(n));
+  int found = 0;
+  for (int k = 1; k <= 30; ++k) {
+    const std::string& s = pm->LAST100[k];
+    ASSERT_EQ(s.rfind("line ", 0), 0u);
+    const int n = std::stoi(s.substr(5));
+    EXPECT_GE(n, 16);  // lines 1..15 were overwritten
+    ++found;
+  }
+  EXPECT_EQ(found, 30);
+  // The counter wraps from 900 to 1.
+  pm->COUNT10 = 900;
+  WWWRITELN(*pm, "wrapped");
+  EXPECT_EQ(pm->COUNT10, 1);
+  EXPECT_EQ(pm->LAST100[2], "wrapped");
+}
+
+}  // namespace
+}  // namespace kovalin

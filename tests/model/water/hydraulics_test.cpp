@@ -1,0 +1,355 @@
+#include "model/water/hydraulics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/textio.h"
+#include "model/water/water_fixture.h"
+#include "support/test_support.h"
+
+namespace kovalin {
+namespace {
+
+using test::make_profile;
+using test::UniformSoil;
+
+// ---------------------------------------------------------------------------
+// Retention curve and conductivity against values computed by hand
+// from the Campbell (1974) curve theta = TS (h/a)^(-1/b), replaced above the
+// inflection point h_i = a (L/TS)^(-b), L = 2b TS/(2b+1), by the parabola
+// through saturation, with K = Ks (a/h)^(2+(2+p)/b) below and
+// K = Ks (theta/TS)^(2b+2+p) above the inflection point.
+// Soil: TS 0.45, a -200 mm, b 4, Ks 100 mm/d, p 1, theta_r 0.02.
+// Potentials above -2 mm take the values of -2 mm; theta >= 1.5 theta_r.
+struct CurvePoint {
+  double h, theta, k;
+};
+const CurvePoint kCurve[] = {
+    {10.0, 0.449998051278284, 99.9952365611695},
+    {0.0, 0.449998051278284, 99.9952365611695},
+    {-2.0, 0.449998051278284, 99.9952365611695},
+    {-100.0, 0.445128195710888, 88.7152946598747},
+    {-300.0, 0.406153761397994, 32.3785670057804},
+    {-1000.0, 0.30093313723939, 1.19627902497698},
+    {-10000.0, 0.169227139188888, 0.002127318358778},
+    {-153300.0, 0.0855233046823294, 1.16840003746273e-06},
+    {-1.0e9, 0.03, 3.7829664360127e-17},
+};
+
+TEST(HydraulicFunctions, RetentionAndConductivityMatchHandComputedTable) {
+  auto pm = make_profile(12, 20.0);
+  EXPECT_NEAR(pm->L[5], 0.4, 1e-12);
+  EXPECT_NEAR(pm->RG[5], -320.3613281249999, 1e-9);
+  EXPECT_DOUBLE_EQ(pm->HM[5], -2.0);
+  for (const auto& c : kCurve) {
+    SCOPED_TRACE("h = " + std::to_string(c.h));
+    EXPECT_NEAR(THETA(*pm, 5, c.h), c.theta, 1e-12);
+    EXPECT_NEAR(HC(*pm, 5, c.h), c.k, 1e-9 * c.k);
+  }
+}
+
+TEST(HydraulicFunctions, RetentionStaysWithinBounds) {
+  UniformSoil s;
+  s.VGNTR = 0.1;  // lower bound 0.15
+  auto pm = make_profile(12, 20.0, s);
+  for (double h = -1e12; h < 1e3; h = (h < -10 ? h / 3 : h + 7)) {
+    const double th = THETA(*pm, 4, h);
+    EXPECT_GE(th, 0.15 - 1e-15) << h;
+    EXPECT_LE(th, pm->TS[4]) << h;
+  }
+}
+
+TEST(HydraulicFunctions, CurveIsSmoothAtTheInflectionPoint) {
+  auto pm = make_profile(12, 20.0);
+  const double hi = pm->RG[3];
+  const double eps = 1e-7 * std::fabs(hi);
+  // Both branches meet at L with the same slope.
+  EXPECT_NEAR(THETA(*pm, 3, hi - eps), pm->L[3], 1e-8);
+  EXPECT_NEAR(THETA(*pm, 3, hi + eps), pm->L[3], 1e-8);
+  const double below = DWC(*pm, 3, hi - eps), above = DWC(*pm, 3, hi + eps);
+  EXPECT_NEAR(below, above, 1e-6 * below);
+  // The water content at the match potential is the curve's value there.
+  EXPECT_NEAR(pm->TM[3], THETA(*pm, 3, -2.0), 1e-15);
+}
+
+TEST(HydraulicFunctions, CapacityIsTheDerivativeOfTheRetentionCurve) {
+  auto pm = make_profile(12, 20.0);
+  for (double h : {-3.0, -50.0, -250.0, -319.0, -330.0, -700.0, -5000.0, -80000.0}) {
+    const double dh = 1e-5 * std::fabs(h);
+    const double central = (THETA(*pm, 6, h + dh) - THETA(*pm, 6, h - dh)) / (2 * dh);
+    EXPECT_NEAR(DWC(*pm, 6, h), central, 1e-6 * std::fabs(central)) << h;
+    EXPECT_GT(DWC(*pm, 6, h), 0) << h;
+  }
+  // Above -2 mm the capacity of -2 mm.
+  EXPECT_DOUBLE_EQ(DWC(*pm, 6, 0.0), DWC(*pm, 6, -2.0));
+  EXPECT_DOUBLE_EQ(DWC(*pm, 6, 30.0), DWC(*pm, 6, -2.0));
+}
+
+TEST(HydraulicFunctions, ConductivityRestrictions) {
+  auto pm = make_profile(12, 20.0);  // profile 200 mm, nodes 2..11
+  const double h = -500.0;
+  const double free = HC(*pm, 5, h);
+  struct Case {
+    const char* what;
+    double watertable;
+    int node;
+    double temperature;
+    double factor;
+  };
+  const Case cases[] = {
+      {"deep water table", 202 * 20.0, 5, 10, 1.0},
+      {"top of node at the water table", 60.0, 5, 10, 0.01},
+      {"bottom compartment, table within profile", 60.0, 11, 10, 0.001},
+      {"node below the profile, table within profile", 100.0, 12, 10, 0.001},
+      {"bottom compartment, table below profile", 202 * 20.0, 11, 10, 1.0},
+      {"frozen", 202 * 20.0, 5, -0.5, 1e-4},
+      {"frozen at the water table", 60.0, 5, -0.5, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pm->WATERTABLEDEPTH = c.watertable;
+    pm->TEM[c.node] = c.temperature;
+    EXPECT_NEAR(HC(*pm, c.node, h), c.factor * free, 1e-12 * free);
+    pm->TEM[c.node] = 10;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Inverse retention: the van Genuchten curve theta(h) = tr + (ts - tr)
+// (1 + (alpha |h|)^n)^-m with h in cm, alpha in 1/cm.
+double van_genuchten(double h_mm, double tr, double ts, double alpha, double n) {
+  const double m = 1 - 1 / n;
+  return tr + (ts - tr) * std::pow(1 + std::pow(alpha * std::fabs(h_mm) / 10, n), -m);
+}
+
+TEST(InverseRetention, RoundTripOnTheVanGenuchtenCurve) {
+  auto pm = make_profile(12, 20.0);
+  for (double h : {-1.0, -10.0, -100.0, -1000.0, -15330.0, -1.0e6}) {
+    const double w = van_genuchten(h, 0.02, 0.45, 0.02, 1.5);
+    EXPECT_NEAR(POTL(*pm, 4, w), h, 1e-7 * std::fabs(h)) << h;
+  }
+}
+
+TEST(InverseRetention, EdgesOfTheRange) {
+  auto pm = make_profile(12, 20.0);
+  EXPECT_EQ(POTL(*pm, 4, 0.45), 0.0);         // saturation
+  EXPECT_EQ(POTL(*pm, 4, 0.02), POTL_DRY);    // theta_r: oven dry instead of infinity
+  EXPECT_GE(POTL(*pm, 4, 0.02 + 1e-300), POTL_DRY);
+  for (double w : {0.0199, 0.4501, std::nan("")}) {
+    try {
+      POTL(*pm, 4, w);
+      ADD_FAILURE() << "no error for " << w;
+    } catch (const InOutError& e) {
+      EXPECT_EQ(e.message(), "S<0 or >1 in POTL()");
+    }
+  }
+}
+
+TEST(InverseRetention, NodeWithoutVanGenuchtenParametersInvertsItsOwnCurve) {
+  UniformSoil s;
+  s.VGNAL = 0;
+  s.VGNEN = 0;
+  s.VGNTR = 0;
+  s.VGNTS = 0;
+  auto pm = make_profile(12, 20.0, s);
+  for (double h : {-5.0, -150.0, -320.0, -400.0, -2.0e4, -1.0e6})
+    EXPECT_NEAR(POTL(*pm, 3, THETA(*pm, 3, h)), h, 1e-9 * std::fabs(h)) << h;
+  EXPECT_EQ(POTL(*pm, 3, 0.0), POTL_DRY);
+  EXPECT_THROW(POTL(*pm, 3, 0.46), InOutError);
+}
+
+// ---------------------------------------------------------------------------
+// Pedotransfer prediction against reference values computed independently by
+// tests/data/water/ptf_reference.py from the continuous pedotransfer
+// functions of Wösten et al. (1999), Geoderma 90:169-185.
+struct PtfCase {
+  double clay, silt, oc, rho, parden, stones, topsoil;
+  double ts, alpha, n, l, ks, b, aev_kpa;
+};
+const PtfCase kPtf[] = {
+    // loam subsoil
+    {20.0, 40.0, 1.0, 1.4, 2.65, 0.0, 0.0, 0.471698113208, 0.0375609270992, 1.17500427338,
+     -2.82931110183, 280.83114624, 5.99209880829, -1.82526780058},
+    // stony sandy topsoil
+    {5.0, 10.0, 2.0, 1.5, 2.65, 10.0, 1.0, 0.390566037736, 0.0549609829192, 1.3648486837,
+     -1.20461297796, 635.679870605, 3.25534963608, -0.958239156428},
+    // light clay: bulk density raised to 0.8 inside the function, a limited to 100 cm
+    {50.0, 30.0, 0.5, 0.6, 2.7, 0.0, 0.0, 0.777777777778, 0.00337289234648, 1.22557642055,
+     1.50772504775, 411.557617188, 4.87659740448, -9.78473581213},
+    // clay and silt below 1 %, organic matter below 0.1 %, bulk density above 1.9
+    {0.5, 0.3, 0.05, 2.0, 2.65, 0.0, 0.0, 0.245283018868, 0.0664095232209, 1.58879179113,
+     2.45576394295, 328.902099609, 2.28352069855, -0.722239549386},
+    // organic soil: fixed parameter set
+    {10.0, 20.0, 25.0, 0.3, 1.6, 0.0, 0.0, 0.8125, 0.013, 1.2039, 0.4, 80, 5.32358884811,
+     -4.49688765493},
+};
+
+TEST(Pedotransfer, MatchesPublishedContinuousFunctions) {
+  for (const auto& c : kPtf) {
+    SCOPED_TRACE("clay " + std::to_string(c.clay) + " OC " + std::to_string(c.oc));
+    auto pm = make_profile(12, 50.0);
+    const int i = 4;                               // bottom of node 4 at 150 mm
+    pm->link.DBOT = c.topsoil > 0 ? 200.0 : 100.0;  // topsoil when above the bioturbated bottom
+    pm->STONEPERC[i] = c.stones;
+    PREDICTVGN(*pm, i, c.clay, c.silt, c.oc, c.rho, c.parden);
+    EXPECT_NEAR(pm->TS[i], c.ts, 1e-11);
+    EXPECT_NEAR(pm->hyd.VGNTS[i], c.ts, 1e-11);
+    EXPECT_DOUBLE_EQ(pm->hyd.VGNTR[i], 0.01);
+    EXPECT_NEAR(pm->hyd.VGNAL[i], c.alpha, 1e-9 * c.alpha);
+    EXPECT_NEAR(pm->hyd.VGNEN[i], c.n, 1e-10);
+    EXPECT_NEAR(pm->hyd.VGNEM[i], 1 - 1 / c.n, 1e-10);
+    EXPECT_NEAR(pm->hyd.VGNEL[i], c.l, 1e-9);
+    EXPECT_NEAR(pm->hyd.VGNKS[i], c.ks, 1e-6 * c.ks);
+    EXPECT_NEAR(pm->BCAM[i], c.b, 1e-6);
+    EXPECT_DOUBLE_EQ(pm->ABCAM[i], pm->BCAM[i]);
+    EXPECT_NEAR(pm->AAEV[i], c.aev_kpa, 1e-6);
+    EXPECT_DOUBLE_EQ(pm->AEV[i], pm->AAEV[i]);
+  }
+}
+
+TEST(Pedotransfer, PredictionsStayWithinTheirLimits) {
+  auto pm = make_profile(12, 50.0);
+  for (double clay : {0.0, 2.0, 15.0, 35.0, 60.0, 90.0})
+    for (double silt : {0.0, 10.0, 40.0, 80.0 - std::min(clay, 80.0)})
+      for (double oc : {0.0, 0.3, 3.0, 12.0, 18.0, 30.0})
+        for (double rho : {0.4, 0.9, 1.3, 1.7, 2.1}) {
+          PREDICTVGN(*pm, 3, clay, silt, oc, rho, 2.65);
+          SCOPED_TRACE(std::to_string(clay) + " " + std::to_string(silt) + " " +
+                       std::to_string(oc) + " " + std::to_string(rho));
+          EXPECT_GE(pm->AAEV[3], -100 / 10.22 - 1e-12);
+          EXPECT_LE(pm->AAEV[3], -5 / 10.22 + 1e-12);
+          EXPECT_GE(pm->BCAM[3], 1.1);
+          EXPECT_LE(pm->BCAM[3], 16.0);
+          EXPECT_GE(pm->hyd.VGNKS[3], 5.0);
+          EXPECT_GE(pm->TS[3], 0.05);
+          EXPECT_GT(pm->hyd.VGNEN[3], 1.0);
+        }
+}
+
+TEST(Pedotransfer, MeasuredParametersReplaceThePrediction) {
+  auto pm = make_profile(12, 50.0);
+  DATAREC yin;
+  VanGenuchtenParams meas;
+  yin.VGNMEASURED[3] = true;  // compartment 3 = node 4
+  meas.VGNTS[3] = 0.40;
+  meas.VGNTR[3] = 0.05;
+  meas.VGNAL[3] = 0.03;
+  meas.VGNEN[3] = 1.8;
+  meas.VGNEM[3] = 1 - 1 / 1.8;
+  meas.VGNEL[3] = 0.5;
+  meas.VGNKS[3] = 123.0;
+  pm->link.DATAYEARIN = &yin;
+  pm->link.MEASUREDVGN = &meas;
+  PREDICTVGN(*pm, 4, 20, 40, 1, 1.4, 2.65);  // 1 - 1.4/2.65 = 0.4717 > 0.40
+  EXPECT_DOUBLE_EQ(pm->hyd.VGNKS[4], 123.0);
+  EXPECT_DOUBLE_EQ(pm->hyd.VGNAL[4], 0.03);
+  EXPECT_DOUBLE_EQ(pm->TS[4], 0.40);
+  PREDICTVGN(*pm, 4, 20, 40, 1, 1.8, 2.65);  // porosity 0.3208 < 0.40
+  EXPECT_NEAR(pm->TS[4], 1 - 1.8 / 2.65, 1e-15);
+  // Residual water content above the porosity: saturation is set 0.05 above it.
+  meas.VGNTR[3] = 0.3;
+  PREDICTVGN(*pm, 4, 20, 40, 1, 2.2, 2.65);  // porosity 0.17
+  EXPECT_NEAR(pm->TS[4], 0.35, 1e-15);
+  EXPECT_NEAR(pm->hyd.VGNTS[4], 0.35, 1e-15);
+  // A compartment without the flag is predicted.
+  PREDICTVGN(*pm, 5, 20, 40, 1, 1.4, 2.65);
+  EXPECT_NEAR(pm->hyd.VGNKS[5], 280.83114624, 1e-4);
+}
+
+TEST(Pedotransfer, RetpredOnlyActsOnPredictedCompartments) {
+  auto pm = make_profile(12, 50.0);
+  for (int i : {3, 4}) {
+    pm->CLAY[i] = 20;
+    pm->SILT[i] = 40;
+    pm->OC[i] = 1;
+    pm->RHO[i] = 1.4;
+    pm->PARDEN[i] = 2.65;
+    pm->AAEV[i] = -3.0;
+    pm->ABCAM[i] = 7.0;
+    pm->AKS[i] = 55.0;
+  }
+  pm->MODRET[3] = 0;
+  pm->MODRET[4] = 1;
+  RETPRED(*pm, 3);
+  RETPRED(*pm, 4);
+  EXPECT_EQ(pm->AAEV[3], -3.0);
+  EXPECT_EQ(pm->ABCAM[3], 7.0);
+  EXPECT_EQ(pm->AKS[3], 55.0);
+  EXPECT_NEAR(pm->AAEV[4], -1.82526780058, 1e-6);
+  EXPECT_NEAR(pm->ABCAM[4], 5.99209880829, 1e-6);
+  EXPECT_NEAR(pm->AKS[4], 280.83114624, 1e-4);
+}
+
+TEST(Pedotransfer, EstimateKathGivesSaturatedConductivityAtZeroPotential) {
+  auto pm = make_profile(12, 50.0);
+  pm->RHOS1 = pm->RHOS2 = pm->RHOS3 = 2.65;  // particle density 2.65 whatever the texture
+  pm->CLAY[4] = 20;
+  pm->SILT[4] = 40;
+  pm->OC[4] = 1;
+  pm->RHO[4] = 1.4;
+  pm->CMATCH[4] = 1;
+  pm->HMATCH[4] = -5;
+  ESTIMATE_KATH(*pm, 4);
+  EXPECT_NEAR(pm->PARDEN[4], 2.65, 1e-12);
+  EXPECT_NEAR(pm->CMATCH[4], 280.83114624, 1e-4);
+  EXPECT_EQ(pm->HMATCH[4], 0.0);
+  // Particle density of a mixture: 100 / sum(mass % / density).
+  pm->RHOS1 = 2.65;
+  pm->RHOS2 = 2.80;
+  pm->RHOS3 = 1.40;
+  double ks = 0, kath = 0, ath = -1;
+  ESTIMATE_KATH(*pm, 4, 30, 30, 1.3, 2.0, ks, kath, ath);
+  EXPECT_NEAR(pm->PARDEN[4], 100 / (3.4 / 1.40 + 66.6 / 2.65 + 30 / 2.80), 1e-12);
+  EXPECT_GE(ks, 10.0);
+  EXPECT_EQ(kath, ks);
+  EXPECT_EQ(ath, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Hydraulic tables of the report.
+TEST(HydraulicTables, ReportLayout) {
+  test::ScratchDir dir("water");
+  auto pm = make_profile(5, 50.0);  // three compartments
+  pm->F11.open(dir / "X.OUT");
+  pm->BF11 = true;
+  WATDAT(*pm);
+  pm->F11.close();
+  const auto lines = split_lines(test::slurp(dir / "X.OUT"));
+  ASSERT_EQ(lines.size(), 35u);
+  EXPECT_EQ(lines[0], std::string(19, ' ') + "SOIL HYDROLOGICAL CHARACTERISTICS");
+  EXPECT_EQ(lines[3], std::string(13, ' ') + "PREDICTED RETENTIVITY AND CONDUCTIVITY DATA");
+  EXPECT_EQ(lines[6], " Depth" + std::string(21, ' ') + "Water content, theta" +
+                          std::string(22, ' ') + "Retention parameters");
+  EXPECT_EQ(lines[7], "   mm " + std::string(63, ' ') + " used in simulation");
+  EXPECT_EQ(lines[9], " Depth_mm   0_kPa    -3_kPa   -10_kPa   -30_kPa  -100_kPa -1500_kPa"
+                      "   a_kPa      b    p   BD_kg/dm3");
+  // First row: node 2 at -25 mm; theta at 0 kPa is theta at -2 mm.
+  const std::string& row = lines[12];
+  EXPECT_EQ(row.substr(0, 6), "   -25");
+  EXPECT_EQ(row.substr(6, 10), "     0.450");
+  EXPECT_EQ(row.substr(6 + 2 * 10, 10), "     0.299");  // -10 kPa = -1022 mm
+  EXPECT_EQ(row.substr(66), "   -1.957   4.000  1.00  1.400");
+  EXPECT_EQ(lines[14].substr(0, 6), "  -125");
+  // Gravimetric table: theta / bulk density.
+  size_t g = 0;
+  while (g < lines.size() && lines[g].find("Gravimetric water content") == std::string::npos) ++g;
+  ASSERT_LT(g + 6, lines.size());
+  EXPECT_EQ(lines[g + 2], " Depth_mm   0_kPa    -3_kPa   -10_kPa   -30_kPa  -100_kPa -1500_kPa  ");
+  EXPECT_EQ(lines[g + 5].substr(6, 10), "     0.321");  // 0.449998 / 1.4
+  // Conductivity table: six numbers in the default real form.
+  size_t k = g;
+  while (k < lines.size() && lines[k].find("Conductivity mm/day") == std::string::npos) ++k;
+  ASSERT_LT(k + 5, lines.size());
+  const std::string& krow = lines[k + 5];
+  EXPECT_EQ(krow.size(), 6u + 6 * 25);
+  double k0 = 0;
+  ASSERT_TRUE(parse_real(krow.substr(6, 24), k0));
+  EXPECT_NEAR(k0, 99.9952365611695, 1e-9);
+}
+
+}  // namespace
+}  // namespace kovalin

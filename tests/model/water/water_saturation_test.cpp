@@ -1,0 +1,180 @@
+// Water flow in saturated and nearly saturated profiles: hydrostatic
+// equilibrium above and below a fixed water table, rain on a column that
+// fills up (the excess ponds instead of entering), and a frozen surface that
+// cannot take the rain. References are hydrostatics (the potential rises by
+// one compartment thickness per node downward in a column without flow) and
+// the water balance (what enters is stored, drained or still ponded).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "model/water/hydraulics.h"
+#include "model/frame/time_step.h"
+#include "model/water/water_flow.h"
+#include "model/water/water_fixture.h"
+
+namespace kovalin {
+namespace {
+
+using test::make_profile;
+using test::set_potential;
+using test::stored_water;
+
+// Water balance of a run of steps (mm).
+struct Balance {
+  double infiltrated = 0;  // through the surface, downward
+  double evaporated = 0;   // through the surface, upward
+  double drained = 0;      // out of the bottom compartment (negative: inflow from below)
+};
+
+// One step as the day loop runs it: step length, flow, booking of the
+// surface flux against the ponded water, end-of-step potentials.
+void day_loop_step(ProcessModel& pm, Balance& b) {
+  TSTEP(pm);
+  WATFLO(pm);
+  const double f = pm.FLUX[1];
+  if (pm.IHEAD == 1 && f > 0) pm.HEAD = std::max(pm.HEAD - f, 0.0);
+  if (f > 0) b.infiltrated += f;
+  else b.evaporated -= f;
+  b.drained += pm.FLUX[pm.KK - 1];
+  for (int i = 1; i <= pm.KK; ++i) {
+    pm.G[i] = pm.H[i];
+    pm.Y[i] = pm.W[i];
+  }
+  pm.TIME = std::floor(pm.TIME) + pm.TIMDAY;
+  if (std::fabs(pm.TIMDAY - 1) < 1e-4) {  // next day
+    pm.TIME = std::floor(pm.TIME + 0.5);
+    pm.TIMDAY = 0;
+    pm.R20 = 0;
+  }
+}
+
+// Day-loop state for a run without evaporation demand; no application
+// before day 1e6 unless one is started.
+void prepare_day_loop(ProcessModel& pm, int bbc) {
+  pm.BBC = bbc;
+  pm.R9 = bbc;
+  pm.IFLOW = 1;
+  pm.DELM = 0.05;
+  pm.FMAX = 1e10;
+  pm.FLXDEN[1] = 1e10;
+  pm.IRRBEG = 1e6;
+  pm.N1PRT = 1;
+}
+
+// Starts an application of `amount` mm at `rate` mm/d now; no further one.
+void start_application(ProcessModel& pm, double amount, double rate) {
+  pm.IRRBEG = pm.TIME;
+  pm.IRRIG = amount;
+  pm.IRATE = rate;
+}
+
+// ---------------------------------------------------------------------------
+// A fixed water table and no surface flux: from a dry or a fully saturated
+// start the column settles at hydrostatic equilibrium, H = BBPOT - (KK - i)
+// DLZ at every node (positive below the table, negative above it), nothing
+// flows, and the water that moved across the bottom is the change of storage.
+// Wetting from below, no node ever stands above its hydrostatic potential
+// (the potentials lie between the start and the equilibrium). Draining from
+// above, the saturated zone carries the drainage to the table with a head
+// above hydrostatic, which then vanishes.
+TEST(WaterSaturation, FixedWaterTableReachesHydrostaticEquilibrium) {
+  struct Case {
+    const char* what;
+    double start;  // uniform start potential (mm)
+    bool wetting;
+  };
+  const Case cases[] = {{"wetting from a dry start", -1000.0, true},
+                        {"draining from a saturated start", 0.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pm = make_profile(22, 20.0);  // 400 mm
+    set_potential(*pm, c.start);
+    prepare_day_loop(*pm, 1);
+    pm->BBPOT = 150.0;  // the water table 150 mm above the bottom node
+    pm->H[pm->KK] = pm->G[pm->KK] = pm->BBPOT;
+    const double start = stored_water(*pm);
+    Balance b;
+    double hmax_excess = -1e9;  // largest potential beyond hydrostatic (mm)
+    while (pm->TIME < 60) {
+      day_loop_step(*pm, b);
+      for (int i = 2; i <= pm->KK - 1; ++i)
+        hmax_excess = std::max(hmax_excess, pm->H[i] - (pm->BBPOT - (pm->KK - i) * pm->DLZ));
+    }
+    for (int i = 2; i <= pm->KK - 1; ++i)
+      EXPECT_NEAR(pm->H[i], pm->BBPOT - (pm->KK - i) * pm->DLZ, 2.0) << i;
+    EXPECT_NEAR(pm->FLXDEN[pm->KK - 1], 0.0, 1e-3);
+    EXPECT_NEAR(b.infiltrated + b.evaporated, 0.0, 1e-9);  // nothing at the surface
+    EXPECT_NEAR(stored_water(*pm) - start, -b.drained, 0.05);
+    if (c.wetting) {
+      EXPECT_LT(hmax_excess, 1.0);
+    }
+  }
+}
+
+// Heavy rain on a nearly saturated column whose bottom compartments conduct
+// at 0.1 % (water table within the profile): the column fills, takes no more
+// than its free pore space and what drains, and the rest stays on the
+// surface. Under the pond no node stands above the hydrostatic potential
+// below a surface at potential 0.
+TEST(WaterSaturation, RainOnAFullColumnPondsTheExcess) {
+  struct Case {
+    const char* what;
+    double rate;  // mm/d; 999.9 = ponded surface
+  };
+  const Case cases[] = {{"rain at a finite rate", 100.0}, {"ponded application", 999.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pm = make_profile(22, 20.0);  // 400 mm
+    pm->WATERTABLEDEPTH = 0;           // restricted bottom
+    set_potential(*pm, -50.0);
+    prepare_day_loop(*pm, 2);
+    const double rain = 60.0;
+    double room = 0;  // free pore space up to saturation (mm)
+    for (int i = 2; i <= pm->KK - 1; ++i) room += (THETA(*pm, i, 0.0) - pm->W[i]) * pm->DLZ;
+    ASSERT_LT(room, 10.0);
+    const double start = stored_water(*pm);
+    start_application(*pm, rain, c.rate);
+    Balance b;
+    double h_over_pond = -1e9;  // largest potential beyond hydrostatic below the surface
+    while (pm->TIME < 3) {
+      day_loop_step(*pm, b);
+      for (int i = 2; i <= pm->KK - 1; ++i)
+        h_over_pond = std::max(h_over_pond, pm->H[i] - (i - 1) * pm->DLZ);
+    }
+    // Rain in = storage change + drainage + water still on the surface.
+    const double stored = stored_water(*pm) - start;
+    EXPECT_NEAR(rain, stored + b.drained + b.evaporated + pm->HEAD, 1.0);
+    EXPECT_NEAR(b.infiltrated - b.evaporated, stored + b.drained, 1.0);
+    // The column is full and most of the rain is still ponding.
+    EXPECT_NEAR(stored, room, 0.5);
+    EXPECT_LT(b.drained, 1.0);
+    EXPECT_GT(pm->HEAD, rain - room - 2.0);
+    EXPECT_LT(h_over_pond, 1.0);
+  }
+}
+
+// Rain on a frozen surface compartment (it conducts at 0.01 % of its normal
+// value): the soil cannot take the rate at a surface potential of at most 0,
+// so the surface ponds at 0 and the rain stays on top.
+TEST(WaterSaturation, FrozenSurfacePondsTheRain) {
+  auto pm = make_profile(12, 20.0);
+  set_potential(*pm, -1500.0);
+  pm->TEM[2] = -2.0;
+  prepare_day_loop(*pm, 2);
+  const double start = stored_water(*pm);
+  start_application(*pm, 20.0, 24.0);
+  Balance b;
+  while (pm->TIME < 1) {
+    day_loop_step(*pm, b);
+    ASSERT_LE(pm->H[1], 0.0);
+  }
+  // Without the frost the 20 mm would have entered within the day.
+  EXPECT_LT(b.infiltrated, 2.0);
+  EXPECT_NEAR(pm->HEAD, 20.0 - b.infiltrated, 1e-4);
+  EXPECT_NEAR(stored_water(*pm) - start, b.infiltrated - b.drained, 0.01);
+}
+
+}  // namespace
+}  // namespace kovalin

@@ -1,0 +1,31 @@
+// The example scenario in a scratch folder, with short simulated years so
+// that whole runs stay quick in tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shell/run/batch_file.h"
+#include "shell/run/shell_state.h"
+#include "shell/inputs/soil_water_file.h"
+#include "support/test_support.h"
+
+namespace kovalin::test {
+
+// Copies the example "loess" into `dir` and rewrites its soil and water file
+// (through the reader and the writer) so that every simulated year covers
+// `days` days. False when the example is not there.
+inline bool copy_example_with_short_years(const std::filesystem::path& dir, int days) {
+  namespace fs = std::filesystem;
+  const fs::path ex = example_dir("loess");
+  if (!fs::exists(ex / "KovalinBatch.txt")) return false;
+  fs::copy(ex, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const BatchFile b = read_batch_file(dir / "KovalinBatch.txt");
+  ShellState st(dir);
+  READDATA(st, b.soil_water);
+  st.DATAINIT->CUMT1 = days;
+  WRITEDATA(*st.DATAINIT, dir / b.soil_water);
+  return true;
+}
+
+}  // namespace kovalin::test

@@ -18,8 +18,8 @@ void STOPC(ProcessModel& pm);
 
 // Pieces of MAINC2, exposed for tests.
 void init_year(ProcessModel& pm);  // year initialisation before the first cycle
-void run_day(ProcessModel& pm);    // one day of the current cycle
-void run_step(ProcessModel& pm);   // one time step
+void run_day(ProcessModel& pm);    // one day of the current cycle (phases: model/frame/phases.h)
+void run_step(ProcessModel& pm);   // one time step (phases: model/frame/phases.h)
 // Whether the main report is due in this step (print options 1 to 3).
 void decide_print(ProcessModel& pm);
 // End of a day: the unfrozen depth above the water table, searched on 15 July.

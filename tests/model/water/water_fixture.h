@@ -29,6 +29,7 @@ inline std::unique_ptr<ProcessModel> make_profile(int KK, double DLZ, const Unif
   pm->DLZ = DLZ;
   pm->PDEPTH = (KK - 2) * DLZ;
   pm->WATERTABLEDEPTH = 202 * DLZ;
+  pm->IFLOW = 1;  // Richards equation
   for (int i = 1; i <= KK; ++i) {
     pm->TS[i] = s.TS;
     pm->AEV[i] = s.AEV;

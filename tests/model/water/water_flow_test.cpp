@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/frame/phases.h"
 #include "model/water/hydraulics.h"
 #include "model/water/water_fixture.h"
 
@@ -15,14 +16,12 @@ using test::make_profile;
 using test::set_potential;
 using test::stored_water;
 
-// One step of fixed length: what the day loop does around the flow step.
-void step(ProcessModel& pm) {
+// One step of fixed length DELT: the step's water-flow phase and the
+// carry-over of its end values into the next step.
+void flow_step(ProcessModel& pm) {
   pm.FMAX = 1e-10;
-  WATFLO(pm);
-  for (int i = 1; i <= pm.KK; ++i) {
-    pm.G[i] = pm.H[i];
-    pm.Y[i] = pm.W[i];
-  }
+  flow_water(pm);
+  carry_over_step(pm);
 }
 
 void start_event(ProcessModel& pm, double amount, double rate) {
@@ -44,7 +43,7 @@ TEST(WaterFlow, SteadyFreeDrainageUnderConstantRain) {
   const double q = 2.0;
   start_event(*pm, 1e6, q);
   pm->DELT = 0.01;
-  for (int n = 0; n < 8000; ++n) step(*pm);  // 80 days
+  for (int n = 0; n < 8000; ++n) flow_step(*pm);  // 80 days
   const double e = 2 + 3 / 4.0;
   const double hstar = -200.0 * std::pow(100.0 / q, 1 / e);
   EXPECT_EQ(pm->IHEAD, 1);
@@ -68,7 +67,7 @@ TEST(WaterFlow, ZeroFluxBottomKeepsAllAppliedWater) {
   double applied = 0;
   for (int n = 0; n < 2000; ++n) {  // 4 days; rain for the first 2
     if (n == 1000) pm->IHEAD = 0;
-    step(*pm);
+    flow_step(*pm);
     applied += pm->FLUX[1];
     EXPECT_NEAR(pm->FLUX[pm->KK - 1], 0.0, 1e-12);
   }
@@ -101,13 +100,13 @@ TEST(WaterFlow, PondedEventKeepsTheSurfaceAtZeroPotential) {
   start_event(*pm, 30.0, 999.9);
   const double start = stored_water(*pm);
   double infiltrated = 0, drained = 0;
-  step(*pm);
+  flow_step(*pm);
   EXPECT_EQ(pm->IHEAD, 1);
   EXPECT_DOUBLE_EQ(pm->HEAD, 30.0);
   EXPECT_DOUBLE_EQ(pm->IRREND, 1e5);
   infiltrated += pm->FLUX[1];
   for (int n = 0; n < 200; ++n) {
-    step(*pm);
+    flow_step(*pm);
     infiltrated += pm->FLUX[1];
     drained += pm->FLUX[pm->KK - 1];
     ASSERT_EQ(pm->H[1], 0.0) << n;
@@ -123,7 +122,7 @@ TEST(WaterFlow, FiniteRateInfiltratesAtThatRate) {
   pm->DELT = 0.005;
   start_event(*pm, 10.0, 4.0);
   for (int n = 0; n < 50; ++n) {
-    step(*pm);
+    flow_step(*pm);
     EXPECT_NEAR(pm->FLXDEN[1], 4.0, 1e-9);
     EXPECT_LT(pm->H[1], 0.0);
   }
@@ -175,7 +174,7 @@ TEST(WaterFlow, FixedHeadGivesHydrostaticEquilibrium) {
     pm->R9 = r9;
     pm->BBPOT = -50.0;
     pm->DELT = 0.01;
-    for (int n = 0; n < 3000; ++n) step(*pm);
+    for (int n = 0; n < 3000; ++n) flow_step(*pm);
     EXPECT_EQ(pm->H[pm->KK], -50.0);
     EXPECT_EQ(pm->G[pm->KK], -50.0);
     for (int i = 2; i <= pm->KK; ++i)

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
+#include "model/frame/budgets.h"
+#include "model/frame/phases.h"
 #include "model/water/hydraulics.h"
-#include "model/frame/time_step.h"
-#include "model/water/water_flow.h"
 #include "model/water/water_fixture.h"
 
 namespace kovalin {
@@ -21,37 +21,52 @@ using test::make_profile;
 using test::set_potential;
 using test::stored_water;
 
-// Water balance of a run of steps (mm).
+// Water balance of a run of steps (mm), read from the year's budgets.
 struct Balance {
   double infiltrated = 0;  // through the surface, downward
   double evaporated = 0;   // through the surface, upward
   double drained = 0;      // out of the bottom compartment (negative: inflow from below)
+  double error = 0;        // WATBAL
 };
 
-// One step as the day loop runs it: step length, flow, booking of the
-// surface flux against the ponded water, end-of-step potentials.
-void day_loop_step(ProcessModel& pm, Balance& b) {
-  TSTEP(pm);
-  WATFLO(pm);
-  const double f = pm.FLUX[1];
-  if (pm.IHEAD == 1 && f > 0) pm.HEAD = std::max(pm.HEAD - f, 0.0);
-  if (f > 0) b.infiltrated += f;
-  else b.evaporated -= f;
-  b.drained += pm.FLUX[pm.KK - 1];
-  for (int i = 1; i <= pm.KK; ++i) {
-    pm.G[i] = pm.H[i];
-    pm.Y[i] = pm.W[i];
-  }
-  pm.TIME = std::floor(pm.TIME) + pm.TIMDAY;
-  if (std::fabs(pm.TIMDAY - 1) < 1e-4) {  // next day
-    pm.TIME = std::floor(pm.TIME + 0.5);
-    pm.TIMDAY = 0;
-    pm.R20 = 0;
+Balance balance(const ProcessModel& pm) {
+  return {pm.CRAIN + pm.CIRRIG, pm.CEVAPA, pm.CLW, pm.WATBAL};
+}
+
+// One step through the step's water phases (step length, flow, water budget,
+// ponding, clock, carry-over, end of day); a completed day starts the next.
+void day_loop_step(ProcessModel& pm) {
+  choose_step_length(pm);
+  flow_water(pm);
+  book_water_budget(pm);
+  pond_and_run_off(pm);
+  close_water_balance(pm);
+  advance_step_clock(pm);
+  carry_over_step(pm);
+  end_day_if_complete(pm);
+  if (pm.IEND_OF_DAY == 1) {
+    pm.IEND_OF_DAY = 0;
+    pm.DAY += 1;
+    start_day_clock(pm);
   }
 }
 
-// Day-loop state for a run without evaporation demand; no application
-// before day 1e6 unless one is started.
+// Loads application 1 of `amount` mm at `rate` mm/d starting at `start`;
+// no further one.
+void schedule_application(ProcessModel& pm, double start, double amount, double rate) {
+  pm.NIRRIG = 1;
+  pm.IRRNO = 1;
+  pm.IRRFLG[1] = 1;
+  pm.AIRRBG[1] = start;
+  pm.IRRIGA[1] = amount;
+  pm.IRATEA[1] = rate;
+  pm.AIRRBG[2] = 1e6;  // sentinel
+  load_application(pm);
+}
+
+// Day-loop state for a run without evaporation demand, starting on day 1
+// with the budgets restarted; no application before day 1e6 unless one is
+// started.
 void prepare_day_loop(ProcessModel& pm, int bbc) {
   pm.BBC = bbc;
   pm.R9 = bbc;
@@ -59,15 +74,19 @@ void prepare_day_loop(ProcessModel& pm, int bbc) {
   pm.DELM = 0.05;
   pm.FMAX = 1e10;
   pm.FLXDEN[1] = 1e10;
-  pm.IRRBEG = 1e6;
   pm.N1PRT = 1;
+  pm.ND = {0, 2, 3, 4, pm.KK - 1};
+  pm.DAY = 1;
+  pm.DAYM = pm.MONTH = pm.YEAR = 1;
+  schedule_application(pm, 1e6, 0.0, 0.0);
+  pm.IINITIALIZE = 1;
+  restart_budgets(pm);
+  start_day_clock(pm);
 }
 
-// Starts an application of `amount` mm at `rate` mm/d now; no further one.
+// Starts an application of `amount` mm at `rate` mm/d now.
 void start_application(ProcessModel& pm, double amount, double rate) {
-  pm.IRRBEG = pm.TIME;
-  pm.IRRIG = amount;
-  pm.IRATE = rate;
+  schedule_application(pm, pm.TIME, amount, rate);
 }
 
 // ---------------------------------------------------------------------------
@@ -95,18 +114,19 @@ TEST(WaterSaturation, FixedWaterTableReachesHydrostaticEquilibrium) {
     pm->BBPOT = 150.0;  // the water table 150 mm above the bottom node
     pm->H[pm->KK] = pm->G[pm->KK] = pm->BBPOT;
     const double start = stored_water(*pm);
-    Balance b;
     double hmax_excess = -1e9;  // largest potential beyond hydrostatic (mm)
     while (pm->TIME < 60) {
-      day_loop_step(*pm, b);
+      day_loop_step(*pm);
       for (int i = 2; i <= pm->KK - 1; ++i)
         hmax_excess = std::max(hmax_excess, pm->H[i] - (pm->BBPOT - (pm->KK - i) * pm->DLZ));
     }
+    const Balance b = balance(*pm);
     for (int i = 2; i <= pm->KK - 1; ++i)
       EXPECT_NEAR(pm->H[i], pm->BBPOT - (pm->KK - i) * pm->DLZ, 2.0) << i;
     EXPECT_NEAR(pm->FLXDEN[pm->KK - 1], 0.0, 1e-3);
     EXPECT_NEAR(b.infiltrated + b.evaporated, 0.0, 1e-9);  // nothing at the surface
     EXPECT_NEAR(stored_water(*pm) - start, -b.drained, 0.05);
+    EXPECT_NEAR(b.error, 0.0, 0.05);
     if (c.wetting) {
       EXPECT_LT(hmax_excess, 1.0);
     }
@@ -136,13 +156,13 @@ TEST(WaterSaturation, RainOnAFullColumnPondsTheExcess) {
     ASSERT_LT(room, 10.0);
     const double start = stored_water(*pm);
     start_application(*pm, rain, c.rate);
-    Balance b;
     double h_over_pond = -1e9;  // largest potential beyond hydrostatic below the surface
     while (pm->TIME < 3) {
-      day_loop_step(*pm, b);
+      day_loop_step(*pm);
       for (int i = 2; i <= pm->KK - 1; ++i)
         h_over_pond = std::max(h_over_pond, pm->H[i] - (i - 1) * pm->DLZ);
     }
+    const Balance b = balance(*pm);
     // Rain in = storage change + drainage + water still on the surface.
     const double stored = stored_water(*pm) - start;
     EXPECT_NEAR(rain, stored + b.drained + b.evaporated + pm->HEAD, 1.0);
@@ -165,11 +185,11 @@ TEST(WaterSaturation, FrozenSurfacePondsTheRain) {
   prepare_day_loop(*pm, 2);
   const double start = stored_water(*pm);
   start_application(*pm, 20.0, 24.0);
-  Balance b;
   while (pm->TIME < 1) {
-    day_loop_step(*pm, b);
+    day_loop_step(*pm);
     ASSERT_LE(pm->H[1], 0.0);
   }
+  const Balance b = balance(*pm);
   // Without the frost the 20 mm would have entered within the day.
   EXPECT_LT(b.infiltrated, 2.0);
   EXPECT_NEAR(pm->HEAD, 20.0 - b.infiltrated, 1e-4);

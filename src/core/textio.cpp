@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "core/errors.h"
 
 namespace kovalin {
@@ -219,6 +223,13 @@ void TextWriter::open(const std::filesystem::path& path, bool append) {
   if (!f_) throw InOutError(std::string("cannot open for writing: ") + std::strerror(errno), path.string());
 }
 
+void TextWriter::open_as(const std::filesystem::path& path, std::string name) {
+  close();
+  name_ = std::move(name);
+  f_ = std::fopen(path.c_str(), "wb");
+  if (!f_) throw InOutError(std::string("cannot open for writing: ") + std::strerror(errno), name_);
+}
+
 void TextWriter::write(std::string_view s) {
   if (!f_) throw InOutError("file not open for writing", name_);
   if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f_) != s.size())
@@ -232,6 +243,14 @@ void TextWriter::writeln(std::string_view s) {
 
 void TextWriter::flush() {
   if (f_ && std::fflush(f_) != 0) throw InOutError("write failed", name_);
+}
+
+void TextWriter::sync() {
+  flush();
+#if !defined(_WIN32)
+  if (f_ && ::fsync(::fileno(f_)) != 0)
+    throw InOutError(std::string("sync to disk failed: ") + std::strerror(errno), name_);
+#endif
 }
 
 void TextWriter::close() {

@@ -69,11 +69,15 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   void open(const std::filesystem::path& path, bool append = false);
+  // Opens `path` for writing; error messages name the file `name`.
+  void open_as(const std::filesystem::path& path, std::string name);
   bool is_open() const { return f_ != nullptr; }
   void write(std::string_view s);
   void writeln(std::string_view s = {});
   TextWriter& operator<<(std::string_view s) { write(s); return *this; }
   void flush();
+  // Flush and wait until the data are on disk.
+  void sync();
   void close();
   const std::string& name() const { return name_; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/file_replace.h"
 #include "core/textio.h"
 
 namespace kovalin {
@@ -427,7 +428,8 @@ void ROTHC_EXIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering RothC_Exit");
   ROTHCREC& rc = pm.ROTHC;
   rc.PCO2[1] = pm.link.PCO2ATM;
-  TextWriter out(pm.link.dir / (pm.carbon.RCNAME + ".out"));
+  FileReplacement file(pm.link.dir / (pm.carbon.RCNAME + ".out"), FileSync::Flush);
+  TextWriter& out = file.out();
   out.writeln("[profile data]");
   out.writeln(
       "[layer       DPMpool         RPMpool         BIOpool         HUMpool         IOMpool"
@@ -456,7 +458,7 @@ void ROTHC_EXIT(ProcessModel& pm) {
     line += ' ';
     out.writeln(line);
   }
-  out.close();
+  file.commit();
   SINGLETRACEWRITELN(pm, " Leaving RothC_Exit");
 }
 

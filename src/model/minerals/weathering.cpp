@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/file_replace.h"
 #include "core/textio.h"
 
 namespace kovalin {
@@ -172,7 +173,8 @@ void WE_DAILY(ProcessModel& pm) {
 void WE_EXIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, "Entering WriteDataWE");
   const WEATHERINGREC& we = pm.WE;
-  TextWriter out(pm.link.dir / (pm.link.FILEWE + ".out"));
+  FileReplacement file(pm.link.dir / (pm.link.FILEWE + ".out"), FileSync::Flush);
+  TextWriter& out = file.out();
   out.writeln("[Mass of minerals (kg)]");
   out.writeln(
       "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite AnorthiteForsterite Augite "
@@ -201,7 +203,7 @@ void WE_EXIT(ProcessModel& pm) {
     }
     out.writeln(line);
   }
-  out.close();
+  file.commit();
   SINGLETRACEWRITELN(pm, " Leaving WE_Exit");
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/file_replace.h"
 #include "core/textio.h"
 #include "shell/inputs/section_search.h"
 
@@ -145,7 +146,8 @@ void WRITEDATAC(ShellState& s, const std::string& filename) {
     for (int m = 1; m <= 12; ++m) rc.RDEPTH[m] = gen.*veg.rdepth;
   }
 
-  TextWriter w(s.dir / filename);
+  FileReplacement file(s.dir / filename, FileSync::Flush);
+  TextWriter& w = file.out();
   w.writeln("[general data]  : vegetation, annual PlantResidue + Manure input (ton C/ha)");
   w.writeln(rc.VEGETATIE);
   w.writeln(fmt_real(rc.PLANTRESSUM) + " " + fmt_real(rc.MANURESUM) +
@@ -177,7 +179,7 @@ void WRITEDATAC(ShellState& s, const std::string& filename) {
   for (int m = 1; m <= 12; ++m)
     w.writeln(fmt_i(m, 3) + "    " + fmt_real(rc.TOTALPLANTRESIDUESIN[m]) + "        " +
               fmt_real(rc.TOTALMANUREIN[m]));
-  w.close();
+  file.commit();
 
   // Root distribution of the year: exponential decline with depth down to
   // the shallower of the unfrozen depth and the vegetation's rooting depth.

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "model/water/hydraulics.h"
+#include "core/file_replace.h"
 #include "core/textio.h"
 #include "shell/inputs/cec_split.h"
 
@@ -524,7 +525,8 @@ void WRITEDATA(const DATAREC& d, const std::filesystem::path& path) {
   const int nirrig = bounded("NIRRIG", d.NIRRIG, MAXNOIRRIG);
   const int nweek = bounded("NWEEK", d.NWEEK, MAXNOWEEKS);
 
-  TextWriter out(path);
+  FileReplacement file(path, FileSync::Flush);
+  TextWriter& out = file.out();
   auto text = [&](int first, int last) {
     for (int e = first; e <= last; ++e) out.writeln(d.TBLOCK[e]);
   };
@@ -677,7 +679,7 @@ void WRITEDATA(const DATAREC& d, const std::filesystem::path& path) {
     out.writeln(blanks(7) + fmt_i(w, 3) + blanks(7) + fmt_f(d.PAN[w], 4, 1) + blanks(4) +
                 fmt_f(d.WTDEP[w], 4, 1) + blanks(10) + fmt_f(d.AVETEM[w], 4, 1) + blanks(6) +
                 fmt_f(d.AMP[w], 4, 1));
-  out.close();
+  file.commit();
 }
 
 // ------------------------------------------------------------------ checks

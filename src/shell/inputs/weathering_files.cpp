@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "model/minerals/mineral_tables.h"
+#include "core/file_replace.h"
 #include "core/textio.h"
 #include "shell/inputs/section_search.h"
 
@@ -158,7 +159,8 @@ void WRITEDATAWE(ShellState& s, const std::string& filename) {
   s.log.SINGLETRACEWRITELN("Entering WriteDataWE");
   DATAREC& d = *s.DATAYEARIN;
   WEATHERINGREC& we = d.WE;
-  TextWriter w(s.dir / filename);
+  FileReplacement file(s.dir / filename, FileSync::Flush);
+  TextWriter& w = file.out();
   w.writeln("[Mass of minerals (kg)]");
   w.writeln(
       "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite AnorthiteForsterite Augite "
@@ -187,7 +189,7 @@ void WRITEDATAWE(ShellState& s, const std::string& filename) {
     }
     w.writeln(line);
   }
-  w.close();
+  file.commit();
   s.log.SINGLETRACEWRITELN("Leaving WriteDataWE");
 }
 

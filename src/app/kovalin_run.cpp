@@ -19,6 +19,13 @@
 
 #include "core/errors.h"
 #include "core/textio.h"
+#include "shell/between_years/bioturbation_series.h"
+#include "shell/between_years/climate_of_year.h"
+#include "shell/between_years/climate_series.h"
+#include "shell/between_years/event_series.h"
+#include "shell/between_years/fertilization_series.h"
+#include "shell/inputs/atmosphere_series.h"
+#include "shell/inputs/monthly_weather_file.h"
 #include "shell/run/annual_cycle.h"
 #include "shell/run/batch_file.h"
 #include "shell/run/run_host.h"
@@ -168,6 +175,8 @@ struct Options {
   std::optional<int> trace_from;
   std::vector<std::string> screen;
   std::optional<double> slope, slope_bearing, wind_bearing, latitude;
+  std::string d14c, co2;
+  std::vector<std::string> monthly;  // TEMP PREC EVAP
 };
 
 void error(const std::string& text) { std::cerr << "kovalin-run: " << text << '\n'; }
@@ -185,6 +194,124 @@ bool check_forced(const fs::path& dir, std::string& why) {
     why = e.what();
     return false;
   }
+}
+
+// Span of years of a series, oldest first.
+std::string span(long long first, long long last, const char* unit) {
+  return std::to_string(first) + " to " + std::to_string(last) + " " + unit;
+}
+
+std::string lines_text(size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
+
+// Reads and checks every series the run will use, as the run reads it, and
+// imports the atmospheric series (their filled series are written to
+// "d14Ctemp.txt" and "CO2temp.txt" when `write_temp`). `listing` gets a line per series: what is
+// used, with its years. False (after an error on stderr) when a series is
+// malformed.
+bool prepare_series(const fs::path& dir, const Options& o, const RunSettings& set, ShellState& st,
+                    std::vector<std::string>& listing, bool write_temp) {
+  auto say = [&](const std::string& text) { listing.push_back(text); };
+  try {
+    // Climate.
+    const std::string climate = climate_source_name(dir);
+    if (climate.empty()) {
+      say("Climate series: none (the weather of the soil & water file every year)");
+    } else if (!set.climate) {
+      say("Climate series: " + climate + " present, switched off (--no-climate)");
+    } else {
+      const auto src = read_climate_source(dir / climate);
+      say("Climate series: " + climate + ", used; " + lines_text(src.size()) + ", " +
+          span(src.front().yearbp, src.back().yearbp, "years before present"));
+    }
+    // Monthly weather files.
+    if (set.special_climate) {
+      MonthlyWeather m;
+      const struct {
+        MonthlyWeatherFile& f;
+        const std::string& name;
+        const char* what;
+        bool non_negative;
+      } files[] = {{m.P, set.monthly_precipitation, "monthly precipitation (mm)", true},
+                   {m.PE, set.monthly_evaporation, "monthly potential evaporation (mm)", true},
+                   {m.T, set.monthly_temperature, "monthly temperature (degrees C)", false}};
+      for (const auto& x : files) {
+        x.f.open(dir / x.name, x.what, x.non_negative);
+        const auto& l = x.f.lines();
+        std::string text = "Monthly weather file " + x.name + ": " + lines_text(l.size());
+        if (!l.empty())
+          text += ", " + span(round_even(l.front().yearbp), round_even(l.back().yearbp),
+                              "years before present");
+        if (climate.empty() || !set.climate) text += "; not used without a climate series";
+        say(text);
+      }
+    }
+    // Bioturbation.
+    const std::string bio_src = bioturbation_source_name(dir);
+    const std::string bio_int = bioturbation_year_file_name(dir);
+    if (bio_src.empty() && bio_int.empty()) {
+      say("Bioturbation series: none");
+    } else if (!set.bioturbation) {
+      say("Bioturbation series: " + (bio_src.empty() ? bio_int : bio_src) +
+          " present, switched off (--no-bioturbation)");
+    } else if (!bio_src.empty()) {
+      const auto src = read_bioturbation_source(dir / bio_src);
+      say("Bioturbation series: " + bio_src + ", used; " + lines_text(src.size()) + ", " +
+          span(src.front().year, src.back().year, "simulated years") +
+          " (read; the mixing itself is not applied in this version)");
+    } else {
+      const auto lines = read_series_lines(dir / bio_int, false);
+      for (SeriesLine l : lines) parse_bioturbation_year(l);
+      say("Bioturbation series: " + bio_int + ", used as it stands; " + lines_text(lines.size()) +
+          " (read; the mixing itself is not applied in this version)");
+    }
+    // Fertilization.
+    const std::string fert = fertilization_source_name(dir);
+    if (fert.empty()) {
+      say("Fertilization series: none");
+    } else if (!set.fertilization) {
+      say("Fertilization series: " + fert + " present, switched off (--no-fertilization)");
+    } else {
+      const auto src = read_fertilization_source(dir / fert);
+      say("Fertilization series: " + fert + ", used; " + lines_text(src.size()) + ", " +
+          span(src.front().yearbp, src.back().yearbp, "years before present"));
+    }
+    // Events.
+    const std::string events = event_source_name(dir);
+    if (events.empty()) {
+      say("Event series: none");
+    } else if (!set.events) {
+      say("Event series: " + events + " present, switched off (--no-events)");
+    } else {
+      const auto src = read_event_source(dir / events);
+      const int most = max_compartments(src, st.DATAINIT->NOLAYERS, events);
+      std::string text = "Event series: " + events + ", used; " +
+                         std::to_string(src.size()) + (src.size() == 1 ? " event" : " events");
+      if (!src.empty()) text += ", " + span(src.front().year, src.back().year, "simulated years");
+      say(text + ", at most " + std::to_string(most) +
+          " compartments (read; the events are not applied in this version)");
+    }
+    // Atmospheric series.
+    if (!o.d14c.empty()) {
+      const AtmosphereImport imp = import_d14c(dir / o.d14c, st.driver);
+      if (write_temp) write_d14c_temp(dir / "d14Ctemp.txt", imp.header, st.driver);
+      say("Radiocarbon series: " + o.d14c + ", used; " + lines_text(imp.lines) + ", " +
+          span(imp.oldest, imp.youngest, "years before present"));
+    } else {
+      say("Radiocarbon series: none (delta-14C 0 per mil every year)");
+    }
+    if (!o.co2.empty()) {
+      const AtmosphereImport imp = import_co2(dir / o.co2, st.driver);
+      if (write_temp) write_co2_temp(dir / "CO2temp.txt", imp.header, st.driver);
+      say("Atmospheric CO2 series: " + o.co2 + ", used; " + lines_text(imp.lines) + ", " +
+          span(imp.oldest, imp.youngest, "years before present"));
+    } else {
+      say("Atmospheric CO2 series: none (" + fmt_f(st.driver.PCO2ATM, 0, 4) + " bar every year)");
+    }
+  } catch (const RunError& e) {
+    error(e.what());
+    return false;
+  }
+  return true;
 }
 
 void report_read(const char* what, const ReadOutcome& r, const std::string& name, bool print) {
@@ -250,6 +377,16 @@ int main(int argc, char** argv) {
   app.add_flag("--no-bioturbation", o.no_bioturbation, "do not use a bioturbation series");
   app.add_flag("--no-fertilization", o.no_fertilization, "do not use a fertilization series");
   app.add_flag("--no-events", o.no_events, "do not use an event series");
+  app.add_option("--d14c", o.d14c,
+                 "radiocarbon series: header, then years before present and delta-14C (per mil) "
+                 "per line");
+  app.add_option("--co2", o.co2,
+                 "atmospheric CO2 series: header, then years before present and the partial "
+                 "pressure (bar) per line");
+  app.add_option("--monthly-climate", o.monthly,
+                 "monthly weather files TEMP PREC EVAP (header, then years before present and "
+                 "twelve monthly values per line), used with a climate series")
+      ->expected(3);
   app.add_option("--monitor", o.monitor, "name of the monitor file (default \"Kovalin.txt\")");
   app.add_option("--trace-from", o.trace_from, "trace the process model from this year on")
       ->check(CLI::Range(1, 35000));
@@ -376,6 +513,12 @@ int main(int argc, char** argv) {
   settings.bioturbation = !o.no_bioturbation;
   settings.fertilization = !o.no_fertilization;
   settings.events = !o.no_events;
+  if (!o.monthly.empty()) {
+    settings.special_climate = true;
+    settings.monthly_temperature = o.monthly[0];
+    settings.monthly_precipitation = o.monthly[1];
+    settings.monthly_evaporation = o.monthly[2];
+  }
   if (o.monitor) settings.monitor_name = *o.monitor;
   if (o.trace_from) {
     settings.trace = 1;
@@ -396,19 +539,21 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const bool can_run = inputs_ok && run_enabled(st) && forced_ok;
+  // The series are checked (and the atmospheric series imported) only when
+  // the inputs were read: the events need the compartments of the profile.
+  std::vector<std::string> series_listing;
+  const bool series_ok =
+      inputs_ok && run_enabled(st) && prepare_series(dir, o, settings, st, series_listing, !o.check);
+  const bool can_run = inputs_ok && run_enabled(st) && forced_ok && series_ok;
   if (o.check) {
     std::cout << "Working folder: " << dir.string() << "\n";
     std::cout << st.RESULTTXT << "\n";
     if (st.WARNINGSISSUED) std::cout << "Warnings on the inputs: see \"Messages.txt\"\n";
-    for (const char* f : {"Climate.txt", "climate.txt", "BioturbINT.txt", "bioturbINT.txt",
-                          "Fertilization.txt", "fertilization.txt", "Events.txt"})
-      if (fs::exists(dir / f, ec))
-        std::cout << f << ": present; scenario series are not checked or used by this version\n";
     if (fs::exists(dir / "continue.rec", ec))
       std::cout << "continue.rec: present; continuing a run is not available in this version\n";
     if (fs::exists(dir / "dump.txt", ec)) std::cout << "dump.txt: present (an earlier run failed)\n";
     if (settings.forced && forced_ok) std::cout << "FORCED.txt: four rate modifiers\n";
+    for (const std::string& line : series_listing) std::cout << line << "\n";
     std::cout << "Years: " << settings.years << "\n";
     const DATAREC& init = *st.DATAINIT;
     if (settings.batch_mode)
@@ -423,7 +568,8 @@ int main(int argc, char** argv) {
     return can_run ? kExitOk : kExitUsage;
   }
   if (!can_run) {
-    error("the inputs were not all read; the run cannot start");
+    error(series_ok || !inputs_ok ? "the inputs were not all read; the run cannot start"
+                                  : "a series file is malformed; the run cannot start");
     return kExitUsage;
   }
 

@@ -8,12 +8,20 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/frame/percol.h"
 #include "core/textio.h"
 #include "shell/inputs/carbon_files.h"
 #include "shell/inputs/soil_water_file.h"
+#include "shell/between_years/bioturbation_series.h"
+#include "shell/between_years/climate_of_year.h"
+#include "shell/between_years/climate_series.h"
+#include "shell/between_years/event_series.h"
+#include "shell/between_years/fertilization_series.h"
+#include "shell/between_years/radiocarbon_decay.h"
 #include "shell/between_years/vegetation_of_year.h"
+#include "shell/inputs/series_line.h"
 #include "shell/inputs/weathering_files.h"
 
 namespace kovalin {
@@ -24,6 +32,26 @@ namespace {
 
 constexpr const char* kProgramName = "KovalinDEVELOP2.25.1";
 
+// A year file of a series, read one line per simulated year.
+class YearFile {
+ public:
+  void open(const fs::path& path) {
+    lines_ = read_series_lines(path, false);
+    name_ = path.filename().string();
+    next_ = 0;
+  }
+  SeriesLine next(int year) {
+    if (next_ >= lines_.size())
+      throw InOutError("no line left for simulated year " + std::to_string(year), name_);
+    return lines_[next_++];
+  }
+
+ private:
+  std::vector<SeriesLine> lines_;
+  std::string name_;
+  size_t next_ = 0;
+};
+
 // Everything one call of the run command works with.
 struct Run {
   ShellState& st;
@@ -32,6 +60,8 @@ struct Run {
   TextWriter monitor;
   std::chrono::steady_clock::time_point start_time;
   bool continuation_present = false;
+  YearFile climate, bioturbation, fertilization, events;  // year files in use
+  MonthlyWeather monthly;                                 // monthly weather files in use
 
   Run(ShellState& s, RunHost& h) : st(s), host(h), set(h.settings()) {}
 
@@ -121,20 +151,57 @@ void read_forced(Run& r) {
   dv.MINERALFACTORHUM = f.read_real();
 }
 
-// Series files that are present but that this version cannot use yet: the
-// year-by-year scenario series come with their own reader.
-std::string unused_series(const Run& r) {
+// Prepares the series of the run: expands the sparse series of the
+// switched-on series into their year files and opens the files in use.
+// Year files of switched-off or absent series are removed, except the
+// bioturbation year file, which may be the user's own.
+void prepare_series(Run& r) {
+  ShellState& st = r.st;
+  DriverState& dv = r.dv();
+  const int N = r.set.years;
+  if (!r.set.climate) remove_if_present(r, "climateINT.txt");
+  dv.CLIMATEFILE = r.set.climate && READCHECKCLIMATE(st.dir, N);
+  if (!dv.CLIMATEFILE) remove_if_present(r, "climateINT.txt");
+
+  // The bioturbation series is expanded as its editor does on saving.
+  if (r.set.bioturbation) {
+    const std::string src = bioturbation_source_name(st.dir);
+    if (!src.empty())
+      write_bioturbation_years(read_bioturbation_source(st.dir / src), N, st.dir / "bioturbINT.txt");
+  }
+  const std::string bioturb_file = bioturbation_year_file_name(st.dir);
+  dv.BIOTURBFILE = r.set.bioturbation && !bioturb_file.empty();
+
+  dv.FERTILFILE = READCHECKFERTIL(st.dir, N, r.set.fertilization);
+  dv.EVENTSFILE = READCHECKEVENTS(st.dir, N, r.set.events, r.init().NOLAYERS, dv.MAXPLUSCOMPARTMENTS);
+
+  if (dv.CLIMATEFILE) r.climate.open(st.dir / "climateINT.txt");
+  if (dv.BIOTURBFILE) r.bioturbation.open(st.dir / bioturb_file);
+  if (dv.FERTILFILE) r.fertilization.open(st.dir / "fertilINT.txt");
+  if (dv.EVENTSFILE) r.events.open(st.dir / "EventsINT.txt");
+
+  // The monthly weather files serve the climate series.
+  r.monthly.on = r.set.special_climate;
+  if (r.monthly.on) {
+    r.monthly.P.open(st.dir / r.set.monthly_precipitation, "monthly precipitation (mm)", true);
+    r.monthly.PE.open(st.dir / r.set.monthly_evaporation, "monthly potential evaporation (mm)", true);
+    r.monthly.T.open(st.dir / r.set.monthly_temperature, "monthly temperature (degrees C)", false);
+  }
+}
+
+// The series in use, for the monitor file.
+std::string series_in_use(const Run& r) {
+  const DriverState& dv = r.st.driver;
   std::string list;
-  auto note = [&](bool on, std::initializer_list<const char*> names) {
-    if (!on) return;
-    for (const char* n : names)
-      if (r.exists(n)) list += std::string(list.empty() ? "" : ", ") + n;
+  auto add = [&](bool on, const std::string& what) {
+    if (on) list += (list.empty() ? "" : ", ") + what;
   };
-  note(r.set.climate, {"Climate.txt", "climate.txt", "climateINT.txt"});
-  note(r.set.bioturbation, {"bioturbINT.txt", "BioturbINT.txt"});
-  note(r.set.fertilization, {"fertilization.txt", "Fertilization.txt", "fertilINT.txt"});
-  note(r.set.events, {"Events.txt", "EventsINT.txt"});
-  return list;
+  add(dv.CLIMATEFILE, "climate");
+  add(dv.CLIMATEFILE && r.monthly.on, "monthly weather files");
+  add(dv.BIOTURBFILE, "bioturbation");
+  add(dv.FERTILFILE, "fertilization");
+  add(dv.EVENTSFILE, "events");
+  return list.empty() ? "none" : list;
 }
 
 void start_of_run(Run& r) {
@@ -184,23 +251,12 @@ void start_of_run(Run& r) {
   r.pm().link.MINERALFACTORBIO = dv.MINERALFACTORBIO;
   r.pm().link.MINERALFACTORHUM = dv.MINERALFACTORHUM;
 
-  // A switched-off series is not used: its year file is removed. The
-  // user's own series files are kept (removing them would lose the user's
-  // scenario); the series readers skip a switched-off series.
-  if (!r.set.climate) remove_if_present(r, "climateINT.txt");
-  if (!r.set.fertilization) remove_if_present(r, "fertilINT.txt");
-  if (!r.set.events) remove_if_present(r, "EventsINT.txt");
-
   // The progress of the current year is shown only when the process model runs.
   r.host.year_progress_visible(!r.set.dos);
 
-  // Checking and expanding the scenario series (READCHECKCLIMATE,
-  // READCHECKFERTIL, READCHECKEVENTS) comes with the scenario series; until
-  // then no series is in use.
-  dv.CLIMATEFILE = false;
-  dv.BIOTURBFILE = false;
-  dv.FERTILFILE = false;
-  dv.EVENTSFILE = false;
+  // The scenario series. A switched-off series is not used; the user's own
+  // series files are kept (removing them would lose the user's scenario).
+  prepare_series(r);
 
   // The start state of physical weathering (particle counts per size
   // class) comes with physical weathering.
@@ -211,15 +267,18 @@ void start_of_run(Run& r) {
   r.monitor.open(st.dir / r.set.monitor_name);
   r.monitor_line("Run description not available in this version.");
   r.monitor_line(
-      "Not simulated in this version: scenario series (climate, bioturbation, fertilization, "
-      "events), slope and wind exposure, clay migration, physical weathering, bioturbation, "
-      "tillage, salt-loss effects on texture, organic carbon and CEC bookkeeping between years, "
-      "weathering indices, radiocarbon decay.");
+      "Not simulated in this version: slope and wind exposure, clay migration, physical "
+      "weathering, bioturbation, tillage, salt-loss effects on texture, organic carbon and CEC "
+      "bookkeeping between years, weathering indices.");
+  r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
+  if (dv.EVENTSFILE)
+    r.monitor_line("Events are read from the event series but not applied in this version "
+                   "(no erosion, deposition, water table, hydraulic change, ploughing or burning).");
+  if (dv.BIOTURBFILE)
+    r.monitor_line("The bioturbation series is read but the profile is not mixed in this version.");
   r.monitor_line(
       "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\", the "
       "continuation folder.");
-  const std::string unused = unused_series(r);
-  if (!unused.empty()) r.monitor_line("Series files present but not used: " + unused + ".");
   if (r.continuation_present)
     r.monitor_line("\"continue.rec\" present but not used: the run starts from the initial input files.");
 
@@ -393,11 +452,32 @@ void run_year(Run& r, int I) {
   // Climate and vegetation: without a climate series only year 1 sets
   // the default vegetation; the weather stays that of the soil and water
   // file.
-  if (!dv.CLIMATEFILE && I == 1) set_default_vegetation(st);
+  if (dv.CLIMATEFILE) {
+    SeriesLine line = r.climate.next(I);
+    climate_of_year(st, parse_climate_year(line), I, N, &r.monthly);
+  } else if (I == 1) {
+    set_default_vegetation(st);
+  }
 
-  // Fertilization and events of the year come with the scenario
-  // series and with erosion, deposition and slope.
+  // Fertilization of the year.
+  if (dv.FERTILFILE) {
+    SeriesLine line = r.fertilization.next(I);
+    const FertilizationYear f = parse_fertilization_year(line);
+    apply_fertilization(r.in(), r.init(), f.amount);
+    if (round_even(f.year) != I)
+      r.message("Year " + st.CURRENTYEAR + "; Fatal error: synchronisation error fertilization file");
+    r.trace("bttnRunClick: fertilization variables calculated for current year");
+  }
+
+  // The event of the year is read; applying it to the profile is not built
+  // yet.
   link.WATERTABLEINROOTINGZONE = false;
+  if (dv.EVENTSFILE) {
+    SeriesLine line = r.events.next(I);
+    dv.EVENTKEYWORD = parse_event_year(line).keyword;
+    r.trace("bttnRunClick: event read for current year");
+    r.trace("bttnRunClick: event translated to boundary conditions for current year");
+  }
 
   // Crop of the year's vegetation.
   set_crop_of_vegetation(r.in(), r.init());
@@ -449,7 +529,21 @@ void run_year(Run& r, int I) {
   // Recomputing organic carbon and the CEC split on the year's end
   // state (RECALCOC, ADJUSTCECAXSE2OC) is not built yet.
 
-  // Bioturbation (only with a bioturbation series, none in use yet).
+  // Bioturbation of the year: its depths within the unfrozen soil above a
+  // water table. The mixing itself is not built yet.
+  if (dv.BIOTURBFILE) {
+    SeriesLine line = r.bioturbation.next(I);
+    const BioturbationYear b = parse_bioturbation_year(line);
+    if (round_even(b.year) != I)
+      r.message("Year " + st.CURRENTYEAR + "; Fatal error: synchronisation error bioturbation file");
+    const double limit = std::min(r.in().UNFROZEN, r.in().WATERTABLEDEPTH);
+    dv.DTOP = std::min(b.DTOP, limit);
+    dv.DMAX = std::min(b.DMAX, limit);
+    dv.DBOT = std::min(b.DBOT, limit);
+    dv.FRACTOP = b.FRACTOP;
+    dv.FRACMAX = b.FRACMAX;
+    dv.FRACBOT = b.FRACBOT;
+  }
   r.trace("bttnRunClick: just ended (natural) bioturbation routine for current year");
 
   // Agricultural year: the litter layer goes into compartment 1. The
@@ -467,8 +561,11 @@ void run_year(Run& r, int I) {
   r.out().OLDGYPA = r.in().GYPA;
   r.in() = r.out();
 
-  // Salt-loss effects on texture, weathering indices, radiocarbon
-  // decay and the time-depth files are not built yet.
+  // Salt-loss effects on texture and the weathering indices are not built
+  // yet. The radiocarbon of the year decays.
+  DECAY(r.in(), r.out(), dv.FK);
+
+  // The time-depth files are not built yet.
   r.host.SCREENOUTPUT1(I);
 
   // The year's process-model files.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "shell/between_years/radiocarbon_decay.h"
 
 namespace kovalin {
 
@@ -25,6 +26,9 @@ struct DriverState {
   double PCO2ATM = 0.0003;
   std::vector<double> SERIESPCO2 = std::vector<double>(MAXNOYEARS + 1, 0.0003);
   std::vector<double> D14C_BY_YEAR = std::vector<double>(2 * MAXNOYEARS + 1, 1.0);
+  // Radiocarbon ratio of the five carbon pools per compartment after the
+  // year's decay (-999 where a pool is empty).
+  RadiocarbonRatios FK;
   double& D14C(int yearbp) { return D14C_BY_YEAR.at(yearbp + MAXNOYEARS); }
   double D14C(int yearbp) const { return D14C_BY_YEAR.at(yearbp + MAXNOYEARS); }
 
@@ -45,6 +49,7 @@ struct DriverState {
   double DTOP = 0, DMAX = 0, DBOT = 0, FRACTOP = 0, FRACMAX = 0, FRACBOT = 0;
   std::string EVENTKEYWORD = "none";    // event of the year
   int NEWCOMPARTMENTS = 0;              // running count of compartments
+  int MAXPLUSCOMPARTMENTS = 0;          // most compartments the events give the profile
   double CINPUT = 0;                    // cumulative litter and manure input (ton C/ha)
 
   bool TURNINGPLOW = false;

@@ -35,6 +35,9 @@ struct RunSettings {
   bool fertilization = true;            // off: "fertilINT.txt" is deleted
   bool events = true;                   // off: "Events.txt" is deleted
   bool special_climate = false;         // monthly weather files for every year
+  // The three monthly weather files (precipitation, potential evaporation,
+  // temperature), relative to the working folder; used with special_climate.
+  std::string monthly_precipitation, monthly_evaporation, monthly_temperature;
   bool dos = false;                     // do not run the process model (external-program hook)
   bool keep_files = false;              // keep the year's process-model files
   SaltLossRule salt_loss = SaltLossRule::SiltSand;

@@ -425,6 +425,10 @@ void chem2_prepare(ProcessModel& pm, Chem2Lane& L) {
   if (!L.run) return;
   pair_inverses(L.kv, L.inv);
 
+  // An exchanger without exchangeable cations is loaded from the solution
+  // below; decided before the amounts are clamped away from zero.
+  const bool no_exchangeable_cations = c.XCA <= kTiny && c.XMG <= kTiny && c.XNA <= kTiny &&
+                                       c.XK <= kTiny && c.XH <= kTiny && c.XAL <= kTiny;
   for (double* v : {&c.CACO, &c.CASO, &c.TCA, &c.TMG, &c.TNA, &c.TK, &c.TAL, &c.TCL, &c.TSO4,
                     &c.THCO3, &c.TCO3, &c.TH, &c.TOH, &c.XCA, &c.XMG, &c.XNA, &c.XK, &c.XH,
                     &c.XAL, &c.CEC, &c.ALOX})
@@ -487,13 +491,12 @@ void chem2_prepare(ProcessModel& pm, Chem2Lane& L) {
   const double KI = s.TK * THETA + BD * X.XK;
   const double HYDI = s.TH * THETA + BD * X.XH;
   const double ALI = s.TAL * THETA + BD * X.XAL / 3.0;
-  const double XSUM = X.XCA + X.XMG + X.XNA + X.XK + X.XAL + X.XH;
   const double SUM1 = 2.0 * (CAI + MGI) + 3.0 * ALI + KI + NAI + HYDI;
   double RATIO = (exchanger && SUM1 > 0.0) ? X.CEC * BD / SUM1 : 1.0;
 
   // An empty exchanger is first loaded from the solution in proportion to
   // the charge it holds; it never takes more than 99.99 % of a cation.
-  if (exchanger && NN1 == 0 && XSUM == 0.0) {
+  if (exchanger && NN1 == 0 && no_exchangeable_cations) {
     RATIO = std::min(RATIO, 0.9999);
     X.XCA = 2.0 * RATIO * CAI / BD;
     s.TCA = (CAI - RATIO * CAI) / THETA;
@@ -551,8 +554,10 @@ void chem2_finish(Chem2Lane& L) {
   c.PH = L.PH;
   c.EC = ECII(s, sp) * 100.0;
 
+  // Calibration replaces the coefficients of Ca, Mg, Na and K among
+  // themselves (K1..K6); those of Al and H stay as given.
   if (c.NN1 == 1) {
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= 6; ++n)
       c.K[n] = L.KC[n] * selectivity_activity_factor(n, sp.G1, sp.G2, sp.G3);
   }
 

@@ -107,6 +107,8 @@ void WE_DAILY(ProcessModel& pm) {
       ++pm.weathering.EMPTYNODES;
       continue;
     }
+    // Dissolution needs a solution to take the release: a dry node rests.
+    if (!(pm.W[i] > 0)) continue;
 
     // Specific surface of the fine earth (m2/g).
     const double ATOT =

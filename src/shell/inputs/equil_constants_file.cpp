@@ -55,14 +55,26 @@ double equilibrium_constant_at(double k25, double dH, double T) {
 namespace {
 
 // One line of the file: value at 25 °C, enthalpy, and the rest of the line
-// without its leading blanks. Blank lines hold no constant.
+// without its leading blanks. Lines that do not start with two numbers and
+// name no constant (titles, comments, blank lines) hold no constant.
 struct ConstantLine {
   bool blank = true;
   double value = 0, dH = 0;
   std::string text;
 };
 
-ConstantLine parse_constant_line(const std::string& line, const std::string& file, int lineno) {
+// Whether the text holds the label of a constant (anywhere, or at its start).
+bool names_a_constant(const std::string& text, const DATAREC& d, bool at_start = false) {
+  for (int b = 1; b <= MAXK; ++b) {
+    if (d.KNAMES[b].empty()) continue;
+    const size_t at = text.find(d.KNAMES[b]);
+    if (at != std::string::npos && (!at_start || at == 0)) return true;
+  }
+  return false;
+}
+
+ConstantLine parse_constant_line(const std::string& line, const DATAREC& d,
+                                 const std::string& file, int lineno) {
   ConstantLine c;
   size_t p = 0;
   auto is_blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; };
@@ -73,12 +85,22 @@ ConstantLine parse_constant_line(const std::string& line, const std::string& fil
     return line.substr(start, p - start);
   };
   const std::string t1 = next_token();
-  if (t1.empty()) return c;
-  c.blank = false;
-  if (!parse_real(t1, c.value)) throw InOutError("invalid number \"" + t1 + "\"", file, lineno);
+  while (p < line.size() && is_blank(line[p])) ++p;
+  const std::string after_value = line.substr(p);
   const std::string t2 = next_token();
-  if (t2.empty()) throw InOutError("a value is missing (reaction enthalpy)", file, lineno);
-  if (!parse_real(t2, c.dH)) throw InOutError("invalid number \"" + t2 + "\"", file, lineno);
+  double value = 0, dH = 0;
+  const bool v_ok = parse_real(t1, value), h_ok = parse_real(t2, dH);
+  if (!v_ok || !h_ok) {
+    // A line naming a constant must carry its numbers; any other line is
+    // text the reader passes over.
+    if (!names_a_constant(line, d)) return c;
+    if (!v_ok) throw InOutError("invalid number \"" + t1 + "\"", file, lineno);
+    if (t2.empty() || names_a_constant(after_value, d, true)) throw InOutError("a value is missing (reaction enthalpy)", file, lineno);
+    throw InOutError("invalid number \"" + t2 + "\"", file, lineno);
+  }
+  c.blank = false;
+  c.value = value;
+  c.dH = dH;
   while (p < line.size() && is_blank(line[p])) ++p;
   c.text = line.substr(p);
   return c;
@@ -94,13 +116,14 @@ void READDATAEQ(ShellState& s, const std::string& filename) {
   const std::vector<std::string> lines = split_lines(read_file(path));
   const int nlines = static_cast<int>(lines.size());
   DATAREC& d = *s.DATAINIT;
-  for (int b = 1; b <= MAXK; ++b) {
+  for (int b = 1; b <= MAXK; ++b)
     if (d.KNAMES[b].empty()) d.KNAMES[b] = EQUILIBRIUM_LABELS[b];
+  for (int b = 1; b <= MAXK; ++b) {
     // Search from the top of the file; the first line naming the constant
     // counts.
     bool found = false;
     for (int i = 0; i < nlines && !found; ++i) {
-      const ConstantLine c = parse_constant_line(lines[i], name, i + 1);
+      const ConstantLine c = parse_constant_line(lines[i], d, name, i + 1);
       if (c.blank || c.text.find(d.KNAMES[b]) == std::string::npos) continue;
       found = true;
       d.KVALUES[b][1] = c.value;

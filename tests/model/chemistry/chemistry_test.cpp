@@ -228,6 +228,59 @@ TEST(Selectivity, CalibrationReproducesItselfInTheExchangeStep) {
   EXPECT_NEAR(d.PH, c.PH, 0.02);
 }
 
+TEST(Selectivity, CalibrationOnACalcareousSoilKeepsTheAluminiumAndHydrogenCoefficients) {
+  // Calibration derives the Ca, Mg, Na and K coefficients (K1..K6) from the
+  // state; the Al and H coefficients (K7..K15) are kept, however little Al
+  // and H a calcareous soil holds.
+  auto pm = chemistry_model();
+  ChemNode c = soil_node();
+  c.XH = 0.01;
+  c.XAL = 0.01;
+  c.NN1 = 1;
+  const Selectivity given = c.K;
+  CHEM2(*pm, c, 0, 0, 25.0);
+  bool calibrated = false;
+  for (int n = 1; n <= 6; ++n) calibrated = calibrated || c.K[n] != given[n];
+  EXPECT_TRUE(calibrated);
+  for (int n = 7; n <= 15; ++n) EXPECT_EQ(c.K[n], given[n]) << "K" << n;
+}
+
+TEST(Exchanger, EmptyExchangerIsLoadedFromTheSolution) {
+  // A compartment whose exchanger holds no cations yet and whose CEC far
+  // exceeds the cations in solution: the exchanger takes them up (all but
+  // 1e-4 of each by the initial loading, the exchange step then keeps them
+  // there), and every cation keeps its total.
+  for (double cec : {100.0, 400.0}) {
+    auto pm = chemistry_model(100.0);
+    ChemNode c = soil_node();
+    c.CACO = c.ALOX = c.TAL = c.TSO4 = c.THCO3 = 0.0;
+    c.TCA = 1.0;
+    c.TMG = 0.5;
+    c.TNA = 0.2;
+    c.TK = 0.1;
+    c.TCL = 2 * 1.0 + 2 * 0.5 + 0.2 + 0.1;
+    c.XCA = c.XMG = c.XNA = c.XK = c.XH = c.XAL = 0.0;
+    c.CEC = cec;
+    c.N1PRT = 0;
+    struct Cation { const char* name; double ChemNode::*sol; double ChemNode::*x; double charge; };
+    const Cation cations[] = {{"Ca", &ChemNode::TCA, &ChemNode::XCA, 2},
+                              {"Mg", &ChemNode::TMG, &ChemNode::XMG, 2},
+                              {"Na", &ChemNode::TNA, &ChemNode::XNA, 1},
+                              {"K", &ChemNode::TK, &ChemNode::XK, 1}};
+    auto total = [](const ChemNode& n, const Cation& k) {  // mmol per litre of soil
+      return n.*k.sol * n.THETA + n.*k.x * n.BD / k.charge;
+    };
+    double before[4];
+    for (int k = 0; k < 4; ++k) before[k] = total(c, cations[k]);
+    CHEM2(*pm, c, 0, 0, 25.0);
+    for (int k = 0; k < 4; ++k) {
+      const Cation& q = cations[k];
+      EXPECT_NEAR(total(c, q), before[k], 1e-6 * before[k]) << q.name << ", CEC " << cec;
+      EXPECT_GT(c.*q.x * c.BD / q.charge, 0.99 * before[k]) << q.name << ", CEC " << cec;
+    }
+  }
+}
+
 TEST(Indices, SarAndEspFromTheirDefinitions) {
   auto pm = chemistry_model();
   ChemNode c = soil_node();

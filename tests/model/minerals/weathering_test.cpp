@@ -204,6 +204,35 @@ TEST(Weathering, NodeWithoutMineralsAndAbsentUserMineral) {
   for (int k = 2; k <= 3; ++k) EXPECT_FALSE(std::isnan(pm->WE.WE_SIPEDOGENIC[k]));
 }
 
+TEST(Weathering, DryNodeRestsAndItsWetNeighbourWeathers) {
+  // Two equal compartments, one without water: the dry one keeps its
+  // minerals and its (empty) solution finite; the wet one weathers.
+  auto pm = make_pm(SoftConstants::default_mindispar());
+  pm->KK = 4;
+  for (int k = 2; k <= 3; ++k) {
+    pm->TEM[k] = 25;
+    pm->PH[k] = 5;
+    pm->CLAYM[k] = 20;
+    pm->SILTM[k] = 30;
+    pm->SANDM[k] = 50;
+    pm->FINESANDM[k] = 30;
+    pm->WE.MINPOOLS[MIN_ALBITE][k] = 50;
+    pm->WE.MINPOOLS[MIN_KFELDSPAR][k] = 30;
+    pm->WE.MINPOOLS[MIN_BIOTITE][k] = 10;
+  }
+  pm->W[2] = 0.0;
+  pm->W[3] = 0.25;
+  for (int s = 1; s <= 16; ++s) pm->SE[s][2] = 0.0;
+  const WEATHERINGREC before = pm->WE;
+  WE_DAILY(*pm);
+  for (int s = 1; s <= 16; ++s) EXPECT_TRUE(std::isfinite(pm->SE[s][2])) << s;
+  for (int m = 1; m <= NRMINERALS; ++m) EXPECT_EQ(pm->WE.MINPOOLS[m][2], before.MINPOOLS[m][2]);
+  EXPECT_EQ(pm->WE.WE_NAPOOL[2], before.WE_NAPOOL[2]);
+  EXPECT_LT(pm->WE.MINPOOLS[MIN_ALBITE][3], before.MINPOOLS[MIN_ALBITE][3]);
+  EXPECT_GT(pm->SE[SP_NA][3], 0.0);
+  EXPECT_LT(pm->WE.WE_NAPOOL[3], before.WE_NAPOOL[3]);
+}
+
 // With the default parameters quartz dissolves by the alkaline branch only
 // and releases only Si, to the pedogenic pool.
 TEST(Weathering, DefaultQuartzReleasesOnlySilicon) {

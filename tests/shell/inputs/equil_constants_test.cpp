@@ -98,7 +98,8 @@ TEST_F(EquilibriumFile, MalformedNumberNamesFileAndLine) {
   };
   const Case cases[] = {{"x1.0E-14 55.84 KW  Stability constant of water", "\"x1.0E-14\""},
                         {"1.0E-14 fifty KW  Stability constant of water", "\"fifty\""},
-                        {"1.0E-14", "missing"}};
+                        {"1.0E-14 KW  Stability constant of water", "missing"},
+                        {"1.0E-14 55.84", "File incomplete"}};
   for (const auto& c : cases) {
     put(" 3.4041E-02  -19.98  KH  Henrys law constant for CO2\n\n" + c.line + "\n");
     try {
@@ -106,10 +107,28 @@ TEST_F(EquilibriumFile, MalformedNumberNamesFileAndLine) {
       ADD_FAILURE() << c.line << ": no error";
     } catch (const InOutError& e) {
       EXPECT_EQ(e.file(), "eq.txt");
-      EXPECT_EQ(e.line(), 3);
+      if (std::string(c.needle) != "File incomplete") {
+        EXPECT_EQ(e.line(), 3);
+      }
       EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(EquilibriumFile, TitleAndCommentLinesArePassedOver) {
+  // Lines that name no constant may hold any text, numbers included; the
+  // constants are read as from the bare file.
+  const std::string bare = slurp(test_data("input_files/equilibrium.txt"));
+  put("Equilibrium constants at 25 C and reaction enthalpies (kJ/mol)\n"
+      "value   dH   constant\n"
+      "# from standard aqueous-geochemistry tables\n"
+      "12 % of the labels below are Al complexes\n"
+      "0.5\n\n" +
+      bare + "\nend of file\n");
+  READDATAEQ(s, "eq.txt");
+  EXPECT_TRUE(s.READEQOK);
+  EXPECT_DOUBLE_EQ(d().KVALUES[EQ_KW][1], 1.0e-14);
+  EXPECT_DOUBLE_EQ(d().KVALUES[EQ_KCAF][2], 11.5);
 }
 
 TEST(AdaptConst, PicksTheTableEntryOfTheRoundedTemperature) {

@@ -154,20 +154,22 @@ TEST_F(ExampleProgram, RunEndsNormallyAndCleansUp) {
                         "WE000001.out", "LC000002"})
     EXPECT_FALSE(exists(f)) << f;
   const auto mon = split_lines(slurp(dir / "Kovalin.txt"));
-  ASSERT_GE(mon.size(), 9u);
-  const std::vector<std::string> tail(mon.end() - 9, mon.end());
+  ASSERT_GE(mon.size(), 7u);
+  const std::vector<std::string> tail(mon.end() - 7, mon.end());
   const std::string sep(1, fs::path::preferred_separator);
   EXPECT_EQ(tail[0], "");
   EXPECT_EQ(tail[1], "Program terminated normally.");
-  EXPECT_EQ(tail[2], "This run can be continued from folder " + dir.path().string() + sep +
-                         "continuation" + sep);
-  EXPECT_EQ(tail[3], "This folder contains a complete dump of alle relevant variables.");
-  EXPECT_EQ(tail[4], "The following files were also saved:");
-  EXPECT_EQ(tail[5], " <LC2BCont.> = soil & water input file;");
-  EXPECT_EQ(tail[6], " <RC2BCont.> contains status of C-pools ");
-  EXPECT_EQ(tail[7], " <WE2BCont.> contains status of Cation pools in primary minerals.");
-  EXPECT_EQ(tail[8].rfind("This run took ", 0), 0u);
-  EXPECT_EQ(tail[8].substr(tail[8].size() - 15), " hours runtime.");
+  // No line promises a continuation folder that is not there.
+  EXPECT_FALSE(exists("continuation"));
+  EXPECT_EQ(tail[2], "No continuation folder was written; a later run can start from these "
+                     "files, saved in " + dir.path().string() + sep + ":");
+  EXPECT_EQ(tail[3], " <LC2BCont.> = soil & water input file;");
+  EXPECT_EQ(tail[4], " <RC2BCont.> contains status of C-pools ");
+  EXPECT_EQ(tail[5], " <WE2BCont.> contains status of Cation pools in primary minerals.");
+  EXPECT_EQ(tail[6].rfind("This run took ", 0), 0u);
+  EXPECT_EQ(tail[6].substr(tail[6].size() - 15), " hours runtime.");
+  for (const std::string& line : mon)
+    EXPECT_EQ(line.find("can be continued from folder"), std::string::npos) << line;
   // Without a terminal and not quiet, one line per year would be printed;
   // quiet prints nothing.
   EXPECT_EQ(r.out, "");

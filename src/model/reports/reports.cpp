@@ -19,6 +19,13 @@ double report_time(const ProcessModel& pm) {
   return nsum_monthly(pm) ? t / 365.25 : t;
 }
 
+// Appends a fixed-width field; a value that fills its field still gets a
+// blank before it, so the columns of a line can always be split on blanks.
+void append_field(std::string& line, const std::string& v) {
+  if (!line.empty() && !v.empty() && v.front() != ' ' && line.back() != ' ') line += ' ';
+  line += v;
+}
+
 // First and last node of summary segment j (1..4).
 void segment_nodes(const ProcessModel& pm, int j, int& first, int& last) {
   const int KK = pm.KK;
@@ -232,12 +239,16 @@ void accumulate_summary_and_breakthrough(ProcessModel& pm) {
     if (pm.FWBTCI >= pm.FWBTC && pm.FWBTCI > 0) {
       double PVOL = 0;
       for (int i = 2; i <= KK - 1; ++i) PVOL += pm.W[i] * pm.DLZ;
-      std::string line = fmt_f(report_time(pm), 10, 4) + fmt_f(pm.CLW, 10, 1) +
-                         fmt_f(PVOL > 0 ? pm.CLW / PVOL : 0.0, 10, 3) + " ";
+      std::string line = fmt_f(report_time(pm), 10, 4);
+      append_field(line, fmt_f(pm.CLW, 10, 1));
+      append_field(line, fmt_f(PVOL > 0 ? pm.CLW / PVOL : 0.0, 10, 3));
+      line += ' ';
       const double q = pm.FLUX[KK - 1];
-      for (int s = 1; s <= 8; ++s)
-        line += fmt_f(std::fabs(q) > 1e-12 ? pm.LSE[s] / q : 0.0, 11, 3) + fmt_f(pm.CLSE[s], 11, 3);
-      line += fmt_f(pm.EC[KK - 1], 11, 3);
+      for (int s = 1; s <= 8; ++s) {
+        append_field(line, fmt_f(std::fabs(q) > 1e-12 ? pm.LSE[s] / q : 0.0, 11, 3));
+        append_field(line, fmt_f(pm.CLSE[s], 11, 3));
+      }
+      append_field(line, fmt_f(pm.EC[KK - 1], 11, 3));
       pm.F13.writeln(line);
       pm.FWBTCI = 0;
     }
@@ -282,34 +293,44 @@ void write_summary_line(ProcessModel& pm) {
     }
   }
   const double cum[] = {pm.CRAIN, pm.CIRRIG, pm.EXCESS, pm.CEVAPA, pm.CEVAPP, pm.CTRANA, pm.CTRANP, pm.CLW};
-  std::string line = fmt_f(report_time(pm), 10, 4) + fmt_i(pm.IY, 10) + fmt_i(pm.IM, 10);
-  for (int k = 0; k < 8; ++k) line += fmt_f(cum[k] - pm.RR[k + 1], 10, 1);
-  line += fmt_f(watertable, 10, 1);
-  line += fmt_f(pm.FW0, 10, 1);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.FW[j], 10, 1);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.TH[j] / rsume, 10, 1);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.W[pm.ND[j]], 10, 3);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.H[pm.ND[j]] / KPA_TO_MM, 10, 1);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.SAR[pm.ND[j]], 11, 2);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.EC[pm.ND[j]], 11, 2);
-  for (int j = 1; j <= 4; ++j) line += fmt_f(pm.PH[pm.ND[j]], 11, 2);
+  std::string line;
+  auto put = [&line](const std::string& v) { append_field(line, v); };
+  put(fmt_f(report_time(pm), 10, 4));
+  put(fmt_i(pm.IY, 10));
+  put(fmt_i(pm.IM, 10));
+  for (int k = 0; k < 8; ++k) put(fmt_f(cum[k] - pm.RR[k + 1], 10, 1));
+  put(fmt_f(watertable, 10, 1));
+  put(fmt_f(pm.FW0, 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.FW[j], 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.TH[j] / rsume, 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.W[pm.ND[j]], 10, 3));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.H[pm.ND[j]] / KPA_TO_MM, 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.SAR[pm.ND[j]], 11, 2));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.EC[pm.ND[j]], 11, 2));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.PH[pm.ND[j]], 11, 2));
   for (int j = 1; j <= 4; ++j)
-    for (int s = 1; s <= 8; ++s) line += fmt_f(pm.SE[s][pm.ND[j]], 11, 3);
+    for (int s = 1; s <= 8; ++s) put(fmt_f(pm.SE[s][pm.ND[j]], 11, 3));
   for (int j = 1; j <= 4; ++j)
-    for (int s = 1; s <= 4; ++s) line += fmt_f(pm.XSE[s][pm.ND[j]], 11, 3);
+    for (int s = 1; s <= 4; ++s) put(fmt_f(pm.XSE[s][pm.ND[j]], 11, 3));
   for (int j = 1; j <= 4; ++j)
-    for (int s = 1; s <= 9; ++s) line += fmt_f(pm.TSE[s][j] / rsume, 11, 3);
+    for (int s = 1; s <= 9; ++s) put(fmt_f(pm.TSE[s][j] / rsume, 11, 3));
   for (int j = 1; j <= 4; ++j) {
-    line += fmt_f(pm.TCALCITE[j] / rsume, 11, 3);
-    line += fmt_f(pm.TGYPSUM[j] / rsume, 11, 3);
+    put(fmt_f(pm.TCALCITE[j] / rsume, 11, 3));
+    put(fmt_f(pm.TGYPSUM[j] / rsume, 11, 3));
   }
   f.writeln(line);
 
-  if (monthly)
-    WWRITELN(pm, fmt_f(report_time(pm), 10, 4) + fmt_i(pm.IY, 10) + fmt_i(pm.IM, 10) +
-                     fmt_f(pm.CRAIN - pm.RR[1], 10, 1) +
-                     fmt_f(pm.CEVAPA + pm.CTRANA - pm.RR[4] - pm.RR[6], 10, 1) +
-                     fmt_f(pm.CLW - pm.RR[8], 10, 1) + fmt_f(pm.EXCESS - pm.RR[3], 10, 1));
+  if (monthly) {
+    line.clear();
+    put(fmt_f(report_time(pm), 10, 4));
+    put(fmt_i(pm.IY, 10));
+    put(fmt_i(pm.IM, 10));
+    put(fmt_f(pm.CRAIN - pm.RR[1], 10, 1));
+    put(fmt_f(pm.CEVAPA + pm.CTRANA - pm.RR[4] - pm.RR[6], 10, 1));
+    put(fmt_f(pm.CLW - pm.RR[8], 10, 1));
+    put(fmt_f(pm.EXCESS - pm.RR[3], 10, 1));
+    WWRITELN(pm, line);
+  }
 
   pm.RSUME = 0;
   pm.FW0 = 0;
@@ -434,6 +455,12 @@ void PASSDATAOUT(ProcessModel& pm) {
   o.ECTOBIOPOOL = r.BIOPOOL[1];
   o.ECTOHUMPOOL = r.HUMPOOL[1];
   o.ECTOIOMPOOL = r.IOMPOOL[1];
+  // The litter's radiocarbon twins go on into the next year with their pools.
+  o.ECTODPMXPOOL = r.DPMXPOOL[1];
+  o.ECTORPMXPOOL = r.RPMXPOOL[1];
+  o.ECTOBIOXPOOL = r.BIOXPOOL[1];
+  o.ECTOHUMXPOOL = r.HUMXPOOL[1];
+  o.ECTOIOMXPOOL = r.IOMXPOOL[1];
   o.TOTALPLANTRESIDUESIN = r.TOTALPLANTRESIDUESIN;
   o.TOTALMANUREIN = r.TOTALMANUREIN;
   for (int i = 2; i <= KK - 1; ++i) {

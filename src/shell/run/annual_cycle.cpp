@@ -611,19 +611,13 @@ void end_of_run(Run& r) {
   write_final_vgn(r);
 
   // The continuation folder (PREPARE_CONTINUATION) comes with the
-  // continuation of runs; the three start files are written.
+  // continuation of runs; the three start files are written and the closing
+  // lines say so.
   write_continuation_inputs(r);
   r.monitor_line();
-  r.monitor_line("Note: this version writes no continuation folder; a later run can start from "
-                 "<LC2BCont.>, <RC2BCont.> and <WE2BCont.> as its input files.");
-
-  // Closing lines of the monitor file.
-  r.monitor_line();
   r.monitor_line("Program terminated normally.");
-  r.monitor_line("This run can be continued from folder " + r.dir_with_delimiter() +
-                 "continuation" + std::string(1, fs::path::preferred_separator));
-  r.monitor_line("This folder contains a complete dump of alle relevant variables.");
-  r.monitor_line("The following files were also saved:");
+  r.monitor_line("No continuation folder was written; a later run can start from these files, "
+                 "saved in " + r.dir_with_delimiter() + ":");
   r.monitor_line(" <LC2BCont.> = soil & water input file;");
   r.monitor_line(" <RC2BCont.> contains status of C-pools ");
   r.monitor_line(" <WE2BCont.> contains status of Cation pools in primary minerals.");

@@ -3,11 +3,15 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/frame/percol.h"
 #include "model/process_model.h"
 #include "model/reports/reports.h"
 #include "model/frame/time_step.h"
+#include "core/textio.h"
+#include "support/test_support.h"
 
 namespace kovalin {
 namespace {
@@ -153,6 +157,30 @@ TEST_F(HandBack, CompartmentKTakesNodeKPlusOne) {
   EXPECT_EQ(out->AW[4], 0.0);  // nothing beyond the profile
 }
 
+TEST_F(HandBack, LitterPoolsAndTheirRadiocarbonTwinsGoOnTogether) {
+  // Litter node 1 to the litter-layer fields; each radiocarbon twin keeps
+  // its ratio to its pool into the next year.
+  ROTHCREC& r = pm->ROTHC;
+  struct Pool { double* c; double* x; double ROTHCREC::*out_c; double ROTHCREC::*out_x; };
+  const Pool pools[] = {
+      {&r.DPMPOOL[1], &r.DPMXPOOL[1], &ROTHCREC::ECTODPMPOOL, &ROTHCREC::ECTODPMXPOOL},
+      {&r.RPMPOOL[1], &r.RPMXPOOL[1], &ROTHCREC::ECTORPMPOOL, &ROTHCREC::ECTORPMXPOOL},
+      {&r.BIOPOOL[1], &r.BIOXPOOL[1], &ROTHCREC::ECTOBIOPOOL, &ROTHCREC::ECTOBIOXPOOL},
+      {&r.HUMPOOL[1], &r.HUMXPOOL[1], &ROTHCREC::ECTOHUMPOOL, &ROTHCREC::ECTOHUMXPOOL},
+      {&r.IOMPOOL[1], &r.IOMXPOOL[1], &ROTHCREC::ECTOIOMPOOL, &ROTHCREC::ECTOIOMXPOOL}};
+  double size = 0.3;
+  for (const Pool& p : pools) {
+    *p.c = size;
+    *p.x = 0.97 * size;
+    size *= 2.1;
+  }
+  PASSDATAOUT(*pm);
+  for (const Pool& p : pools) {
+    EXPECT_EQ(out->ROTHC.*p.out_c, *p.c);
+    EXPECT_EQ(out->ROTHC.*p.out_x, *p.x);
+  }
+}
+
 TEST_F(HandBack, WithoutHeatStepsTemperatureSumsAreNotDivided) {
   pm->TEMPCOUNT = 0;
   for (int i = 1; i <= 5; ++i) pm->TEMPGEM[i] = 3.0;
@@ -174,6 +202,69 @@ TEST_F(HandBack, CalculatedSelectivityKeptOnlyFromTheFirstYear) {
   in->FIRSTYEAR = true;
   PASSDATAOUT(*pm);
   EXPECT_DOUBLE_EQ(out->SC1[2], 7.5);
+}
+
+TEST(SummaryFile, ColumnsSplitOnBlanksWhenValuesFillTheirFields) {
+  // Values at and beyond their field widths (calcite totals above 1e6,
+  // negative potentials, a large cumulative rain): every line still splits
+  // on blanks into as many numbers as the header has names, in both the
+  // monthly and the daily form.
+  for (double nsum : {999.0, 1.0}) {
+    test::ScratchDir dir("summary-columns");
+    auto pm = quiet_model(8, 50);
+    pm->NSUM = nsum;
+    pm->IY = 2001;
+    pm->IM = 12;
+    pm->TIME = 334.5;
+    pm->CYCNO = 1;
+    pm->CUMT = 365;
+    pm->RSUME = 1;
+    pm->link.dir = dir.path();
+    for (int j = 1; j <= 4; ++j) pm->ND[j] = 2 * j;
+    pm->CRAIN = 123456789.0;
+    pm->CLW = -12345678.9;
+    for (int i = 1; i <= pm->KK; ++i) {
+      pm->H[i] = -1.0e9;
+      pm->W[i] = 0.25;
+      pm->PH[i] = 7.5;
+      for (int s = 1; s <= 8; ++s) pm->SE[s][i] = 1234567.891;
+      for (int s = 1; s <= 4; ++s) pm->XSE[s][i] = -1234567.891;
+    }
+    for (int j = 1; j <= 4; ++j) {
+      pm->TCALCITE[j] = 1175872.023 * j;
+      pm->TGYPSUM[j] = 9999999.999;
+      for (int s = 1; s <= 9; ++s) pm->TSE[s][j] = 7654321.0;
+    }
+    pm->F12.open(dir / "y.SUM");
+    write_summary_line(*pm);
+    pm->F12.close();
+
+    const auto lines = split_lines(test::slurp(dir / "y.SUM"));
+    ASSERT_EQ(lines.size(), 2u);
+    auto tokens = [](const std::string& line) {
+      std::vector<std::string> t;
+      size_t p = 0;
+      while (true) {
+        p = line.find_first_not_of(' ', p);
+        if (p == std::string::npos) break;
+        const size_t e = line.find(' ', p);
+        t.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
+        p = e;
+      }
+      return t;
+    };
+    const auto names = tokens(lines[0]);
+    const auto values = tokens(lines[1]);
+    EXPECT_EQ(names.size(), 133u);
+    ASSERT_EQ(values.size(), names.size()) << lines[1];
+    for (size_t k = 0; k < values.size(); ++k) {
+      double v;
+      EXPECT_TRUE(parse_real(values[k], v)) << names[k] << ": " << values[k];
+    }
+    double calcite4;
+    ASSERT_TRUE(parse_real(values[values.size() - 2], calcite4));
+    EXPECT_NEAR(calcite4, 4 * 1175872.023, 1e-3);
+  }
 }
 
 }  // namespace

@@ -125,6 +125,40 @@ TEST_F(YearTest, RichardsYearWritesItsReportsAndHandsBack) {
   EXPECT_TRUE(mineral_lost);
 }
 
+TEST_F(YearTest, PlantNutrientsTakenUpAreHeldOrReleasedAgain) {
+  // Over a year, for every cation the plants take up: what they took up is
+  // the gain of the organic pools plus what the pools released to the soil
+  // solution and to the surface applications, plus the uptake of the last
+  // day, which returns to the pools on the next day.
+  shorten(24);
+  const auto start = std::make_unique<DATAREC>(*st->DATAYEARIN);
+  const DATAREC& in = *start;
+  run_year();
+  const ProcessModel& pm = *st->pm;
+  const double V = pm.VOLUME;
+  for (int c : {SP_CA, SP_MG, SP_K, SP_NA}) {
+    double before = 0, after = 0, pending = 0, to_surface = 0;
+    for (int j = 0; j <= 24; ++j)
+      before += in.CHEMDPMPOOL[c][j] + in.CHEMRPMPOOL[c][j] + in.CHEMBIOPOOL[c][j] +
+                in.CHEMHUMPOOL[c][j] + in.CHEMIOMPOOL[c][j];
+    for (int k = 1; k <= pm.KK - 1; ++k) {
+      after += pm.CHEMDPMPOOL[c][k] + pm.CHEMRPMPOOL[c][k] + pm.CHEMBIOPOOL[c][k] +
+               pm.CHEMHUMPOOL[c][k] + pm.CHEMIOMPOOL[c][k];
+      pending += pm.DUSE[c][k];
+    }
+    for (int f = 1; f <= in.IFR + 1; ++f)
+      to_surface += (pm.FER[f][c] - (f <= in.IFR ? in.FER[c][f] : 0.0)) * 1000;  // mmol/m2
+    const double uptake = pm.CUSE[c] * V;
+    const double held = (after - before) * V;
+    const double mineralised = pm.CMINER[c] * V;
+    ASSERT_GT(uptake, 0.0) << c;  // mmol/m2
+    EXPECT_GT(to_surface, 0.01 * uptake) << c;
+    EXPECT_NEAR(uptake, held + mineralised + to_surface + pending * V, 1e-9 * uptake)
+        << "species " << c << ": held " << held << ", mineralised " << mineralised
+        << ", to the surface " << to_surface << ", pending " << pending * V;
+  }
+}
+
 TEST_F(YearTest, CapacityYearKeepsTheWaterBalance) {
   shorten(40);
   st->DATAYEARIN->IFLOW = 2;

@@ -78,11 +78,11 @@ int CLASSIFYMONTH(ProcessModel& pm, double REALDAY) {
   static constexpr int common[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
   static constexpr int leap[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
   const int* ends = (pm.YEAR % 4 == 0) ? leap : common;
-  // A day belongs to month m up to the start of day end[m] + 1, so a
-  // fractional day after the last whole day of a month still counts to it.
+  // The smallest month whose last day is not before REALDAY; beyond the
+  // year's end, January.
   int month = 1;
   for (int m = 1; m <= 12; ++m) {
-    if (REALDAY < ends[m] + 1) {
+    if (REALDAY <= ends[m]) {
       month = m;
       break;
     }
@@ -235,8 +235,10 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
 
   // Monthly rain and pan evaporation of the year (365 days also in leap
   // years; days 1..6 take week 1).
+  // An event counts to the month of the day it starts on (its start time
+  // is days since the year began, so 31.0 is the first moment of day 32).
   for (int i = 1; i <= pm.NIRRIG && i <= MAXNOIRRIG + 1; ++i)
-    rc.RAINFALL[CLASSIFYMONTH(pm, pm.AIRRBG[i])] += pm.IRRIGA[i];
+    rc.RAINFALL[CLASSIFYMONTH(pm, std::floor(pm.AIRRBG[i]) + 1)] += pm.IRRIGA[i];
   for (int d = 1; d <= 365; ++d)
     rc.EVAPOPAN[CLASSIFYMONTH(pm, d)] += pm.PAN[d / 7 + 1] / 7;
 
@@ -417,9 +419,12 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
   rc.PCO2[1] = pm.link.PCO2ATM;
   pm.PCO2[1] = pm.link.PCO2ATM;
 
-  // What the litter releases joins the next surface application.
+  // What the litter releases joins the next surface application. The pools
+  // are concentration x water content of a compartment's volume; the
+  // application is in mol/m2.
   if (pm.FERNO >= 1 && pm.FERNO <= MAXNOCHEMAPP + 1)
-    for (int c = 1; c <= NCHEM; ++c) pm.FER[pm.FERNO][c] += pm.CHEMCO2POOL[c][1] / 1000;
+    for (int c = 1; c <= NCHEM; ++c)
+      pm.FER[pm.FERNO][c] += pm.CHEMCO2POOL[c][1] * pm.VOLUME / 1000;
 
   SINGLETRACEWRITELN(pm, TRACE_LEAVE_DAILY);
 }
@@ -451,8 +456,9 @@ void ROTHC_EXIT(ProcessModel& pm) {
     for (int c = 1; c <= NCHEM; ++c) {
       for (double v : {pm.CHEMDPMPOOL[c][k], pm.CHEMRPMPOOL[c][k], pm.CHEMBIOPOOL[c][k],
                        pm.CHEMHUMPOOL[c][k], pm.CHEMIOMPOOL[c][k], pm.CHEMCO2POOL[c][k]}) {
+        // Full-precision form: small pools would vanish in a fixed field.
         line += ' ';
-        line += fmt_f(v, 15, 5);
+        line += fmt_real(v);
       }
     }
     line += ' ';

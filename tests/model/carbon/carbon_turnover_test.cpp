@@ -25,6 +25,7 @@ std::unique_ptr<ProcessModel> make_pm(int n, double dlz, double tem) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = n + 2;
   pm->DLZ = dlz;
+  pm->VOLUME = dlz;  // litres of a compartment under 1 m2
   pm->YEAR = 2001;
   pm->FERNO = 1;
   pm->MAXROOTCOMP = n;
@@ -251,9 +252,10 @@ TEST(CarbonTurnover, ChemicalPoolsReturnUptakeAndReleaseIt) {
   EXPECT_NEAR(k_total, 2.0, 1e-14);
   EXPECT_NEAR(held(SP_K, 2) + pm->CHEMCO2POOL[SP_K][2], 0.42 * 2.0, 1e-14);
   EXPECT_NEAR(held(SP_CA, 1) + pm->CHEMCO2POOL[SP_CA][1], 0.58 * 1.0, 1e-14);
-  // The litter's release joins the pending surface application (mmol -> mol/1000).
+  // The litter's release joins the pending surface application: the pool
+  // (mmol per litre of a 100 mm compartment) times 100 litres per m2, in mol.
   EXPECT_GT(pm->CHEMCO2POOL[SP_CA][1], 0.0);
-  EXPECT_NEAR(pm->FER[1][SP_CA], pm->CHEMCO2POOL[SP_CA][1] / 1000, 1e-18);
+  EXPECT_NEAR(pm->FER[1][SP_CA], pm->CHEMCO2POOL[SP_CA][1] * 100 / 1000, 1e-16);
 
   // Over many days without further uptake the release adds up to what decays.
   pm->DUSE = {};
@@ -311,9 +313,12 @@ TEST(CarbonTurnover, RadiocarbonFollowsTheCarbon) {
 TEST(CarbonTurnover, ClassifyMonth) {
   auto pm = std::make_unique<ProcessModel>();
   struct Case { int year; double day; int month; };
-  const Case cases[] = {{2001, 1, 1},    {2001, 31, 1},   {2001, 31.5, 1}, {2001, 32, 2}, {2001, 59.5, 2},
-                        {2001, 60, 3},   {2000, 60, 2},   {2001, 365, 12}, {2000, 366, 12},
-                        {2001, 366, 1},  {2000, 335.5, 11}, {2000, 336, 12}, {2001, 334, 11}};
+  // The smallest month whose last day is not before the day given.
+  const Case cases[] = {{2001, 1, 1},      {2001, 31, 1},    {2001, 31.5, 2},  {2001, 32, 2},
+                        {2001, 59, 2},     {2001, 59.5, 3},  {2001, 60, 3},    {2000, 60, 2},
+                        {2000, 60.5, 3},   {2001, 365, 12},  {2000, 366, 12},  {2001, 366, 1},
+                        {2001, 365.5, 1},  {2000, 335.5, 12}, {2000, 336, 12}, {2001, 334, 11},
+                        {2001, 334.25, 12}};
   for (const Case& c : cases) {
     pm->YEAR = c.year;
     EXPECT_EQ(CLASSIFYMONTH(*pm, c.day), c.month) << c.year << " " << c.day;
@@ -339,11 +344,17 @@ TEST(CarbonTurnover, InitReadsTheYearFile) {
   pm->RDF[4] = 0.2;
   for (int k = 1; k <= 5; ++k) pm->PCO2[k] = k == 3 ? 0.01 : 0.0001;
   for (int w = 1; w <= 53; ++w) pm->PAN[w] = 7;  // 1 mm per day
-  pm->NIRRIG = 2;
+  // Start times in days since the year began: 31.0 is the first moment of
+  // 1 February, 59.5 midday of 1 March.
+  pm->NIRRIG = 4;
   pm->AIRRBG[1] = 9.5;
   pm->IRRIGA[1] = 50;
   pm->AIRRBG[2] = 44;
   pm->IRRIGA[2] = 20;
+  pm->AIRRBG[3] = 31.0;
+  pm->IRRIGA[3] = 5;
+  pm->AIRRBG[4] = 59.5;
+  pm->IRRIGA[4] = 7;
   // Start state: carbon pools that the file overrides, radiocarbon that it does not.
   in->ROTHC.DPMPOOL[1] = 99;
   in->ROTHC.ECTORPMPOOL = 99;
@@ -388,11 +399,14 @@ TEST(CarbonTurnover, InitReadsTheYearFile) {
   // 365 days of 1 mm pan evaporation fall on the month lengths.
   const int days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (int m = 1; m <= 12; ++m) EXPECT_NEAR(rc.EVAPOPAN[m], days[m], 1e-12) << m;
+  // Rain on the first of a month falls in that month.
   EXPECT_EQ(rc.RAINFALL[1], 50.0);
-  EXPECT_EQ(rc.RAINFALL[2], 20.0);
+  EXPECT_EQ(rc.RAINFALL[2], 25.0);
+  EXPECT_EQ(rc.RAINFALL[3], 7.0);
   EXPECT_NEAR(rc.TOTALACCTSMD[1], -21, 1e-12);   // -40 carried + 50 - 31
-  EXPECT_NEAR(rc.TOTALACCTSMD[2], -8, 1e-12);    // 20 - 28
-  EXPECT_NEAR(rc.TOTALACCTSMD[3], -30, 1e-12);   // -31, bounded by the largest deficit
+  EXPECT_NEAR(rc.TOTALACCTSMD[2], -3, 1e-12);    // 25 - 28
+  EXPECT_NEAR(rc.TOTALACCTSMD[3], -24, 1e-12);   // 7 - 31
+  EXPECT_NEAR(rc.TOTALACCTSMD[5], -30, 1e-12);   // -31, bounded by the largest deficit
 }
 
 TEST(CarbonTurnover, InitFailsOnAMissingSection) {
@@ -434,13 +448,14 @@ TEST(CarbonTurnover, ExitWritesTheResultFile) {
             "[layer       DPMpool         RPMpool         BIOpool         HUMpool         IOMpool"
             "         CO2pool         accTSMD]        Chemical pools DPM-RPM-BIO-HUM-IOM-CO2 "
             "repeated for ca\tmg\tna\tk\tcl\tso4\thco3\tco3\tbalion H OH Al Org HOrg H2Org DOC");
-  // 3 + 3 + 6 x 16 + 7 + 1 + 15 + 96 x 16 + 1 characters.
-  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(lines[i].size(), 3u + 3 + 96 + 8 + 15 + 96 * 16 + 1);
+  // 3 + 3 + 6 x 16 + 7 + 1 + 15 + 96 x 25 + 1 characters: the chemical
+  // pools in the 24-character full-precision form, each after a blank.
+  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(lines[i].size(), 3u + 3 + 96 + 8 + 15 + 96 * 25 + 1);
   EXPECT_EQ(lines[2].substr(0, 22), "  0    0.123456789012 ");
   EXPECT_EQ(lines[3].substr(0, 6), "  1   ");
   EXPECT_EQ(lines[3].substr(102, 8), "  -3.46 ");
   EXPECT_EQ(lines[3].substr(110, 15), " 0.012300000000");
-  EXPECT_EQ(lines[2].substr(125, 16), "         7.00000");
+  EXPECT_EQ(lines[2].substr(125, 25), "  7.0000000000000000E+000");
 
   // Every row reads back in free format: label, 6 pools, deficit, pCO2, 96 chemicals.
   TextReader r(test::slurp(dir / "RC000007.out"), "RC000007.out");

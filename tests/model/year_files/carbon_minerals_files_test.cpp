@@ -56,8 +56,12 @@ TEST(CarbonMineralsFiles, CarbonYearFileAndResultRoundTrip) {
     rc.IOMPOOL[j] = 2.0;
     rc.ACCTSMD[j] = -1.25 * j;
   }
+  // Chemical pools of very different sizes, some far below 1e-5.
   for (int c = 1; c <= 16; ++c)
-    for (int j = 0; j <= 3; ++j) in.CHEMRPMPOOL[c][j] = c + j / 9.0;
+    for (int j = 0; j <= 3; ++j) {
+      in.CHEMRPMPOOL[c][j] = c + j / 9.0;
+      in.CHEMHUMPOOL[c][j] = std::pow(10.0, -c) / (j + 3.0);
+    }
   for (int m = 1; m <= 12; ++m) {
     in.ROTHCGEN.GENDECIPLANT[m] = m == 10 ? 67 : 3;
     in.ROTHCGEN.GENDECIMAN[m] = m == 4 ? 100 : 0;
@@ -101,10 +105,13 @@ TEST(CarbonMineralsFiles, CarbonYearFileAndResultRoundTrip) {
     EXPECT_NEAR(out.ACCTSMD[j], p.ACCTSMD[j + 1], 5e-3);
     EXPECT_NEAR(s.DATAYEAROUT->APCO2[j], 0.001 * (j + 1), 5e-13);
   }
+  // The chemical pools come back bit for bit, however small.
   for (int c = 1; c <= 16; ++c)
     for (int j = 0; j <= 3; ++j) {
-      EXPECT_NEAR(s.DATAYEAROUT->CHEMRPMPOOL[c][j], pm->CHEMRPMPOOL[c][j + 1], 5e-6);
-      EXPECT_NEAR(s.DATAYEAROUT->CHEMCO2POOL[c][j], pm->CHEMCO2POOL[c][j + 1], 5e-6);
+      EXPECT_GT(pm->CHEMHUMPOOL[c][j + 1], 0.0);
+      EXPECT_EQ(s.DATAYEAROUT->CHEMRPMPOOL[c][j], pm->CHEMRPMPOOL[c][j + 1]);
+      EXPECT_EQ(s.DATAYEAROUT->CHEMHUMPOOL[c][j], pm->CHEMHUMPOOL[c][j + 1]);
+      EXPECT_EQ(s.DATAYEAROUT->CHEMCO2POOL[c][j], pm->CHEMCO2POOL[c][j + 1]);
     }
 }
 

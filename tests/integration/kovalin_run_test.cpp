@@ -193,5 +193,81 @@ TEST_F(ExampleProgram, KeptFilesRemainForEveryYear) {
   EXPECT_NE(r.out.find("year 2/2 done"), std::string::npos) << r.out;
 }
 
+// A malformed series line stops the runner before the run, naming the file,
+// the line and the field.
+TEST_F(ExampleProgram, MalformedSeriesStopsBeforeTheRun) {
+  const struct {
+    const char* file;
+    const char* text;
+    std::vector<std::string> options;
+    const char* says;
+  } cases[] = {
+      {"Climate.txt", "h\n100 800 550 2 18 3 0 grassscrub x\n50 800 5x0 2 18 3 0 grassscrub\n", {},
+       "Climate.txt:3: field 3 (annual potential evaporation EP (mm)): invalid number \"5x0\""},
+      {"Events.txt", "h\n2 Plowing 8\n", {}, "Events.txt:2: field 1 (mixing fraction) is missing"},
+      {"bioturbSET.txt", "1 0 100 50 10 10 0\n", {},
+       "bioturbSET.txt:1: the depths must satisfy DTOP <= DMAX <= DBOT"},
+      {"co2.txt", "h\n100 280\n", {"--co2", "co2.txt"},
+       "co2.txt:2: CO2 partial pressure 280.000000 outside 0..1 bar"},
+      {"t.txt", "h\n2 1 2 3 4 5 6 7 8 9 10 11\n", {"--monthly-climate", "t.txt", "t.txt", "t.txt"},
+       "t.txt:2: field 13 (monthly precipitation (mm) Dec) is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_text(dir / c.file, c.text);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--years", "2", dir.path().string()});
+    const Result r = run(args, logs.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("Kovalin.txt"));  // nothing ran
+    fs::remove(dir / c.file);
+  }
+}
+
+class HoloceneProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10, "loess-holocene"))
+        << "example missing";
+  }
+  ScratchDir logs{"runlogs"};
+  ScratchDir dir{"runholocene"};
+};
+
+TEST_F(HoloceneProgram, CheckListsTheSeriesWithTheirYears) {
+  const Result r = run({"--check", "--co2", "AtmosphericCO2.txt", dir.path().string()}, logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line :
+       {"Climate series: Climate.txt, used; 10 lines, 11700 to 0 years before present\n",
+        "Bioturbation series: bioturbSET.txt, used; 3 lines, 1 to 11000 simulated years",
+        "Fertilization series: fertilization.txt, used; 50 lines, 50 to 1 years before present\n",
+        "Event series: Events.txt, used; 3 events, 301 to 11401 simulated years, at most 81 "
+        "compartments",
+        "Radiocarbon series: none",
+        "Atmospheric CO2 series: AtmosphericCO2.txt, used; 5 lines, 11000 to 1 years before "
+        "present\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  // --check writes nothing.
+  EXPECT_FALSE(fs::exists(dir / "CO2temp.txt"));
+  const Result off = run({"--check", "--no-climate", "--no-events", dir.path().string()}, logs.path());
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_NE(off.out.find("Climate series: Climate.txt present, switched off (--no-climate)"),
+            std::string::npos) << off.out;
+  EXPECT_NE(off.out.find("Event series: Events.txt present, switched off (--no-events)"),
+            std::string::npos) << off.out;
+}
+
+TEST_F(HoloceneProgram, RunsWithItsSeries) {
+  const Result r = run({"--years", "2", "--quiet", "--co2", "AtmosphericCO2.txt", dir.path().string()},
+                       logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "CO2temp.txt"));
+  EXPECT_TRUE(fs::exists(dir / "bioturbINT.txt"));
+  const std::string messages = slurp(dir / "Messages.txt");
+  EXPECT_EQ(messages.find("synchronisation"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("No climate file"), std::string::npos) << messages;
+}
+
 }  // namespace
 }  // namespace kovalin

@@ -12,12 +12,13 @@
 
 namespace kovalin::test {
 
-// Copies the example "loess" into `dir` and rewrites its soil and water file
+// Copies an example (default "loess") into `dir` and rewrites its soil and water file
 // (through the reader and the writer) so that every simulated year covers
 // `days` days. False when the example is not there.
-inline bool copy_example_with_short_years(const std::filesystem::path& dir, int days) {
+inline bool copy_example_with_short_years(const std::filesystem::path& dir, int days,
+                                          const std::string& example = "loess") {
   namespace fs = std::filesystem;
-  const fs::path ex = example_dir("loess");
+  const fs::path ex = example_dir(example);
   if (!fs::exists(ex / "KovalinBatch.txt")) return false;
   fs::copy(ex, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const BatchFile b = read_batch_file(dir / "KovalinBatch.txt");

@@ -83,10 +83,10 @@ void BM_EquilibrateProfile(benchmark::State& state) {
   auto st = first_year(dir.path(), 0, 10);
   ProcessModel& pm = *st->pm;
   PERCOL(pm);
-  pm.NN1 = 0;
+  pm.chem.NN1 = 0;
   for (auto _ : state) {
     equilibrate_nodes(pm, 2, pm.KK - 1);
-    benchmark::DoNotOptimize(pm.PH[2]);
+    benchmark::DoNotOptimize(pm.chem.PH[2]);
   }
   state.counters["compartments"] = pm.KK - 2;
 }

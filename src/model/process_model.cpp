@@ -12,15 +12,15 @@ void reset_module_state(ProcessModel& pm) {
 }
 
 void WWRITELN(ProcessModel& pm, std::string_view text) {
-  if (pm.EXTERNALCALL || !pm.BFLOG) return;
-  pm.FLOG.writeln(text);
-  pm.FLOG.flush();
+  if (pm.frame.EXTERNALCALL || !pm.io.BFLOG) return;
+  pm.io.FLOG.writeln(text);
+  pm.io.FLOG.flush();
 }
 
 void WWWRITELN(ProcessModel& pm, const std::string& text) {
-  pm.COUNT10 += 1;
-  if (pm.COUNT10 > 900) pm.COUNT10 = 1;
-  pm.LAST100[(pm.COUNT10 % 30) + 1] = text;
+  pm.io.COUNT10 += 1;
+  if (pm.io.COUNT10 > 900) pm.io.COUNT10 = 1;
+  pm.io.LAST100[(pm.io.COUNT10 % 30) + 1] = text;
 }
 
 void SINGLETRACEWRITELN(ProcessModel& pm, const std::string& text) {

@@ -90,17 +90,17 @@ TEST_F(YearTest, RichardsYearWritesItsReportsAndHandsBack) {
   EXPECT_TRUE(std::filesystem::exists(dir / "WE000001.out"));
 
   // Water balance of the year within 1 mm; the rain of the year arrived.
-  EXPECT_LT(std::fabs(pm.WATBAL), 1.0);
-  EXPECT_GT(pm.CRAIN, 500.0);
-  EXPECT_GT(pm.CLW + pm.CTRANA + pm.CEVAPA, 300.0);
+  EXPECT_LT(std::fabs(pm.water.WATBAL), 1.0);
+  EXPECT_GT(pm.water.CRAIN, 500.0);
+  EXPECT_GT(pm.water.CLW + pm.water.CTRANA + pm.water.CEVAPA, 300.0);
   // Actual rates never exceed their potentials.
-  EXPECT_LE(pm.CTRANA, pm.CTRANP + 1e-6);
-  EXPECT_LE(pm.CEVAPA, pm.CEVAPP + 1e-6);
+  EXPECT_LE(pm.water.CTRANA, pm.water.CTRANP + 1e-6);
+  EXPECT_LE(pm.water.CEVAPA, pm.water.CEVAPP + 1e-6);
 
   // Hand-back: compartment k from node k + 1; nothing beyond the profile.
   for (int k = 1; k <= 24; ++k) {
-    EXPECT_DOUBLE_EQ(out.AW[k], pm.W[k + 1]);
-    EXPECT_DOUBLE_EQ(out.AH[k], pm.H[k + 1] / 102.2);
+    EXPECT_DOUBLE_EQ(out.AW[k], pm.water.W[k + 1]);
+    EXPECT_DOUBLE_EQ(out.AH[k], pm.water.H[k + 1] / 102.2);
     EXPECT_GT(out.PH[k], 7.0) << k;  // calcareous loess
     EXPECT_LT(out.PH[k], 8.8) << k;
     EXPECT_GT(out.EC[k], 0.0) << k;
@@ -135,22 +135,22 @@ TEST_F(YearTest, PlantNutrientsTakenUpAreHeldOrReleasedAgain) {
   const DATAREC& in = *start;
   run_year();
   const ProcessModel& pm = *st->pm;
-  const double V = pm.VOLUME;
+  const double V = pm.chem.VOLUME;
   for (int c : {SP_CA, SP_MG, SP_K, SP_NA}) {
     double before = 0, after = 0, pending = 0, to_surface = 0;
     for (int j = 0; j <= 24; ++j)
       before += in.CHEMDPMPOOL[c][j] + in.CHEMRPMPOOL[c][j] + in.CHEMBIOPOOL[c][j] +
                 in.CHEMHUMPOOL[c][j] + in.CHEMIOMPOOL[c][j];
     for (int k = 1; k <= pm.KK - 1; ++k) {
-      after += pm.CHEMDPMPOOL[c][k] + pm.CHEMRPMPOOL[c][k] + pm.CHEMBIOPOOL[c][k] +
-               pm.CHEMHUMPOOL[c][k] + pm.CHEMIOMPOOL[c][k];
-      pending += pm.DUSE[c][k];
+      after += pm.carbon.CHEMDPMPOOL[c][k] + pm.carbon.CHEMRPMPOOL[c][k] + pm.carbon.CHEMBIOPOOL[c][k] +
+               pm.carbon.CHEMHUMPOOL[c][k] + pm.carbon.CHEMIOMPOOL[c][k];
+      pending += pm.sol.DUSE[c][k];
     }
     for (int f = 1; f <= in.IFR + 1; ++f)
-      to_surface += (pm.FER[f][c] - (f <= in.IFR ? in.FER[c][f] : 0.0)) * 1000;  // mmol/m2
-    const double uptake = pm.CUSE[c] * V;
+      to_surface += (pm.sol.FER[f][c] - (f <= in.IFR ? in.FER[c][f] : 0.0)) * 1000;  // mmol/m2
+    const double uptake = pm.sol.CUSE[c] * V;
     const double held = (after - before) * V;
-    const double mineralised = pm.CMINER[c] * V;
+    const double mineralised = pm.sol.CMINER[c] * V;
     ASSERT_GT(uptake, 0.0) << c;  // mmol/m2
     EXPECT_GT(to_surface, 0.01 * uptake) << c;
     EXPECT_NEAR(uptake, held + mineralised + to_surface + pending * V, 1e-9 * uptake)
@@ -164,8 +164,8 @@ TEST_F(YearTest, CapacityYearKeepsTheWaterBalance) {
   st->DATAYEARIN->IFLOW = 2;
   run_year();
   const ProcessModel& pm = *st->pm;
-  EXPECT_LT(std::fabs(pm.WATBAL), 1.0);
-  EXPECT_GT(pm.CRAIN, 500.0);
+  EXPECT_LT(std::fabs(pm.water.WATBAL), 1.0);
+  EXPECT_GT(pm.water.CRAIN, 500.0);
   const std::string report = test::slurp(dir / "LC000001.OUT");
   EXPECT_NE(report.find("  SEEPMOD used the capacity model."), std::string::npos);
 }
@@ -195,12 +195,12 @@ class LoaderTest : public YearTest {
   void load() {
     ProcessModel& pm = *st->pm;
     reset_module_state(pm);
-    pm.FLOG.open(dir / "PERCOL.log");
-    pm.BFLOG = true;
+    pm.io.FLOG.open(dir / "PERCOL.log");
+    pm.io.BFLOG = true;
     load_year_constants(pm);
     READCNEW(pm);
-    pm.FLOG.close();
-    pm.BFLOG = false;
+    pm.io.FLOG.close();
+    pm.io.BFLOG = false;
   }
 };
 
@@ -214,11 +214,11 @@ TEST_F(LoaderTest, NodesShiftByOneAndPotentialsConvertToMillimetres) {
   const ProcessModel& pm = *st->pm;
   EXPECT_EQ(pm.KK, 22);
   EXPECT_NE(test::slurp(dir / "PERCOL.log").find("PERCOL is using 20 segments"), std::string::npos);
-  EXPECT_DOUBLE_EQ(pm.CLAY[2], 33);  // compartment 1 is node 2
-  EXPECT_DOUBLE_EQ(pm.CLAY[1], 33);  // the surface node copies node 2
-  EXPECT_DOUBLE_EQ(pm.AH[4], -15);   // still kPa after loading
+  EXPECT_DOUBLE_EQ(pm.soil.CLAY[2], 33);  // compartment 1 is node 2
+  EXPECT_DOUBLE_EQ(pm.soil.CLAY[1], 33);  // the surface node copies node 2
+  EXPECT_DOUBLE_EQ(pm.soil.AH[4], -15);   // still kPa after loading
   // The year start converts: -15 kPa is -1533 mm.
-  EXPECT_DOUBLE_EQ(pm.AH[4] * 102.2, -1533.0);
+  EXPECT_DOUBLE_EQ(pm.soil.AH[4] * 102.2, -1533.0);
 }
 
 TEST_F(LoaderTest, WaterTableDepthBecomesHeightAboveTheBottomNode) {
@@ -228,7 +228,7 @@ TEST_F(LoaderTest, WaterTableDepthBecomesHeightAboveTheBottomNode) {
   d.BBC = 1;
   d.ABBPOT = 800;
   load();
-  EXPECT_DOUBLE_EQ(st->pm->ABBPOT, 225.0);
+  EXPECT_DOUBLE_EQ(st->pm->frame.ABBPOT, 225.0);
 }
 
 TEST_F(LoaderTest, StonesReduceTheSaturatedWaterContent) {
@@ -240,8 +240,8 @@ TEST_F(LoaderTest, StonesReduceTheSaturatedWaterContent) {
   d.RHO[3] = d.RHO[2];
   load();
   const ProcessModel& pm = *st->pm;
-  const double fine_earth = std::max(1.0 - pm.RHO[3] / pm.PARDEN[3], 0.05);
-  EXPECT_NEAR(pm.TS[4], std::max(0.7 * fine_earth, 0.05), 1e-12);
+  const double fine_earth = std::max(1.0 - pm.soil.RHO[3] / pm.soil.PARDEN[3], 0.05);
+  EXPECT_NEAR(pm.water.TS[4], std::max(0.7 * fine_earth, 0.05), 1e-12);
 }
 
 TEST_F(LoaderTest, SteadyStateStartsSaturated) {
@@ -250,9 +250,9 @@ TEST_F(LoaderTest, SteadyStateStartsSaturated) {
   d.THETA1 = 999;
   load();
   const ProcessModel& pm = *st->pm;
-  EXPECT_EQ(pm.BBC, 2);
-  EXPECT_EQ(pm.KLPLT, 0);
-  for (int i = 1; i <= pm.KK; ++i) EXPECT_DOUBLE_EQ(pm.AW[i], pm.TS[i]);
+  EXPECT_EQ(pm.frame.BBC, 2);
+  EXPECT_EQ(pm.plant.KLPLT, 0);
+  for (int i = 1; i <= pm.KK; ++i) EXPECT_DOUBLE_EQ(pm.soil.AW[i], pm.water.TS[i]);
 }
 
 // A water table at the surface: the compartments at the bottom of the
@@ -272,14 +272,14 @@ TEST_F(SaturatedYearTest, FullProfileShedsTheRainAndKeepsTheBalance) {
   run_year();
   const ProcessModel& pm = *st->pm;
 
-  EXPECT_LT(std::fabs(pm.WATBAL), 1.0);
+  EXPECT_LT(std::fabs(pm.water.WATBAL), 1.0);
   // Rain in = infiltrated + could not infiltrate + still ponding.
-  EXPECT_NEAR(pm.CRAIN + pm.EXCESS + pm.HEAD, rain, 1.0);
-  EXPECT_GT(pm.EXCESS, 50.0);
-  EXPECT_LT(pm.CRAIN, rain);
-  for (int i = 2; i <= pm.KK - 1; ++i) EXPECT_LE(pm.H[i], (i - 1) * pm.DLZ + 1.0) << i;
+  EXPECT_NEAR(pm.water.CRAIN + pm.water.EXCESS + pm.water.HEAD, rain, 1.0);
+  EXPECT_GT(pm.water.EXCESS, 50.0);
+  EXPECT_LT(pm.water.CRAIN, rain);
+  for (int i = 2; i <= pm.KK - 1; ++i) EXPECT_LE(pm.water.H[i], (i - 1) * pm.frame.DLZ + 1.0) << i;
   // The lower half of the profile is saturated.
-  for (int i = pm.KK / 2; i <= pm.KK - 1; ++i) EXPECT_GT(pm.W[i], 0.999 * pm.TS[i]) << i;
+  for (int i = pm.KK / 2; i <= pm.KK - 1; ++i) EXPECT_GT(pm.water.W[i], 0.999 * pm.water.TS[i]) << i;
   // The report's last water mass error.
   const std::string report = test::slurp(dir / "LC000001.OUT");
   const std::string label = " Mass error                  :";

@@ -35,17 +35,17 @@ void find_section(TextReader& in, const std::string& key) {
 // named in `veg`; a later name in the list overrides an earlier match.
 void set_vegetation(ProcessModel& pm, const std::string& veg) {
   const SoftConstants& s = soft_of(pm);
-  ROTHCREC& rc = pm.ROTHC;
+  ROTHCREC& rc = pm.carbon.ROTHC;
   auto apply = [&](double dpm2rpm, double ecto, double endo, double ca, double mg,
                    double na, double k, double al) {
     rc.DPM2RPM = dpm2rpm;
     rc.FRECTOLITTER = ecto;
     rc.FRENDOLITTER = endo;
-    pm.RELCA = ca;
-    pm.RELMG = mg;
-    pm.RELNA = na;
-    pm.RELK = k;
-    pm.RELAL = al;
+    pm.weathering.RELCA = ca;
+    pm.weathering.RELMG = mg;
+    pm.weathering.RELNA = na;
+    pm.weathering.RELK = k;
+    pm.weathering.RELAL = al;
   };
   if (veg.find("agriculture") != std::string::npos)
     apply(s.DPM2RPM_AGRICULTURE, s.FRECTOLITTER_AGRICULTURE, s.FRENDOLITTER_AGRICULTURE,
@@ -77,7 +77,7 @@ int CLASSIFYMONTH(ProcessModel& pm, double REALDAY) {
   SINGLETRACEWRITELN(pm, " Entering ClassifyMonth");
   static constexpr int common[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
   static constexpr int leap[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
-  const int* ends = (pm.YEAR % 4 == 0) ? leap : common;
+  const int* ends = (pm.clock.YEAR % 4 == 0) ? leap : common;
   // The smallest month whose last day is not before REALDAY; beyond the
   // year's end, January.
   int month = 1;
@@ -93,14 +93,14 @@ int CLASSIFYMONTH(ProcessModel& pm, double REALDAY) {
 
 void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
   SINGLETRACEWRITELN(pm, " Entering RothC_Init");
-  ROTHCREC& rc = pm.ROTHC;
+  ROTHCREC& rc = pm.carbon.ROTHC;
   const int KK = pm.KK;
   const double PCO2ATM = pm.link.PCO2ATM;
   pm.carbon.RCNAME = filename;
 
   // Settings of the year start empty.
   rc.DPM2RPM = 0;
-  rc.THICKNESSLAYER = pm.DLZ;
+  rc.THICKNESSLAYER = pm.frame.DLZ;
   rc.FRECTOLITTER = rc.FRENDOLITTER = rc.PLANTRESSUM = rc.MANURESUM = rc.TOTALMAXTSMD = 0;
   rc.VEGETATIE = "grassscrub";
   for (int m = 1; m <= 12; ++m)
@@ -126,7 +126,7 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
         rc.HUMPOOL[1] = src.ECTOHUMPOOL;
         rc.IOMPOOL[1] = src.ECTOIOMPOOL;
         rc.CO2POOL[1] = src.ECTOCO2POOL;
-        if (pm.OK14C) {
+        if (pm.frame.OK14C) {
           rc.DPMXPOOL[1] = src.ECTODPMXPOOL;
           rc.RPMXPOOL[1] = src.ECTORPMXPOOL;
           rc.BIOXPOOL[1] = src.ECTOBIOXPOOL;
@@ -141,7 +141,7 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
         rc.HUMPOOL[k] = src.HUMPOOL[j];
         rc.IOMPOOL[k] = src.IOMPOOL[j];
         rc.CO2POOL[k] = src.CO2POOL[j];
-        if (pm.OK14C) {
+        if (pm.frame.OK14C) {
           rc.DPMXPOOL[k] = src.DPMXPOOL[j];
           rc.RPMXPOOL[k] = src.RPMXPOOL[j];
           rc.BIOXPOOL[k] = src.BIOXPOOL[j];
@@ -152,10 +152,10 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
       }
     }
     for (int c = 1; c <= NCHEM; ++c)
-      pm.CHEMDPMPOOL[c][k] = pm.CHEMRPMPOOL[c][k] = pm.CHEMBIOPOOL[c][k] =
-          pm.CHEMHUMPOOL[c][k] = pm.CHEMIOMPOOL[c][k] = pm.CHEMCO2POOL[c][k] = 0;
+      pm.carbon.CHEMDPMPOOL[c][k] = pm.carbon.CHEMRPMPOOL[c][k] = pm.carbon.CHEMBIOPOOL[c][k] =
+          pm.carbon.CHEMHUMPOOL[c][k] = pm.carbon.CHEMIOMPOOL[c][k] = pm.carbon.CHEMCO2POOL[c][k] = 0;
     rc.CLAYPERC[k] = rc.FRACMANUREIN[k] = rc.FRACPLANTIN[k] = 0;
-    rc.PCO2[k] = std::max(pm.PCO2[k], PCO2ATM);
+    rc.PCO2[k] = std::max(pm.chem.PCO2[k], PCO2ATM);
     if (in) {
       if (k >= 2 && k <= KK - 1) rc.TOTALACCTSMD[1] += in->ROTHC.ACCTSMD[k - 1];
     } else {
@@ -191,15 +191,15 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
     rc.CO2POOL[k] = f.read_real();
     rc.ACCTSMD[k] = f.read_real();
     for (int c = 1; c <= NCHEM; ++c) {
-      pm.CHEMDPMPOOL[c][k] = f.read_real();
-      pm.CHEMRPMPOOL[c][k] = f.read_real();
-      pm.CHEMBIOPOOL[c][k] = f.read_real();
-      pm.CHEMHUMPOOL[c][k] = f.read_real();
-      pm.CHEMIOMPOOL[c][k] = f.read_real();
-      pm.CHEMCO2POOL[c][k] = f.read_real();
+      pm.carbon.CHEMDPMPOOL[c][k] = f.read_real();
+      pm.carbon.CHEMRPMPOOL[c][k] = f.read_real();
+      pm.carbon.CHEMBIOPOOL[c][k] = f.read_real();
+      pm.carbon.CHEMHUMPOOL[c][k] = f.read_real();
+      pm.carbon.CHEMIOMPOOL[c][k] = f.read_real();
+      pm.carbon.CHEMCO2POOL[c][k] = f.read_real();
     }
     f.readln();
-    rc.PCO2[k] = std::max(pm.PCO2[k], PCO2ATM);
+    rc.PCO2[k] = std::max(pm.chem.PCO2[k], PCO2ATM);
   }
 
   // Monthly distribution of the inputs.
@@ -213,7 +213,7 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
     rc.PLANTRESIDUESIN[m][1] = rc.FRECTOLITTER * rc.PLANTRESSUM * rc.TOTALPLANTRESIDUESIN[m] / 100;
     rc.MANUREIN[m][1] = rc.MANURESUM * rc.TOTALMANUREIN[m] / 100;
     for (int k = 2; k <= KK - 1; ++k) {
-      rc.FRACPLANTIN[k] = pm.RDF[k];
+      rc.FRACPLANTIN[k] = pm.plant.RDF[k];
       rc.PLANTRESIDUESIN[m][k] =
           rc.FRENDOLITTER * rc.PLANTRESSUM * rc.FRACPLANTIN[k] * rc.TOTALPLANTRESIDUESIN[m] / 100;
       rc.MANUREIN[m][k] = 0;
@@ -222,14 +222,14 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
 
   // Deepest rooted compartment and the rooting depth of the crops.
   for (int k = 2; k <= KK - 1; ++k)
-    if (pm.RDF[k] > 0) pm.MAXROOTCOMP = k - 1;
-  for (int i = 1; i <= pm.NCROP && i <= NC; ++i)
-    pm.RDEP[i] = (pm.MAXROOTCOMP - 1) * rc.THICKNESSLAYER / 1300;
+    if (pm.plant.RDF[k] > 0) pm.carbon.MAXROOTCOMP = k - 1;
+  for (int i = 1; i <= pm.plant.NCROP && i <= NC; ++i)
+    pm.plant.RDEP[i] = (pm.carbon.MAXROOTCOMP - 1) * rc.THICKNESSLAYER / 1300;
 
   // Clay of the mineral fraction and the largest deficit of the root zone.
   for (int k = 2; k <= KK - 1; ++k) {
-    rc.CLAYPERC[k] = 100 * pm.CLAY[k] / (100 - 1.7 * pm.OC[k]);
-    if (k - 1 <= pm.MAXROOTCOMP)
+    rc.CLAYPERC[k] = 100 * pm.soil.CLAY[k] / (100 - 1.7 * pm.soil.OC[k]);
+    if (k - 1 <= pm.carbon.MAXROOTCOMP)
       rc.TOTALMAXTSMD += max_deficit(rc.CLAYPERC[k], rc.THICKNESSLAYER);
   }
 
@@ -237,10 +237,10 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
   // years; days 1..6 take week 1).
   // An event counts to the month of the day it starts on (its start time
   // is days since the year began, so 31.0 is the first moment of day 32).
-  for (int i = 1; i <= pm.NIRRIG && i <= MAXNOIRRIG + 1; ++i)
-    rc.RAINFALL[CLASSIFYMONTH(pm, std::floor(pm.AIRRBG[i]) + 1)] += pm.IRRIGA[i];
+  for (int i = 1; i <= pm.water.NIRRIG && i <= MAXNOIRRIG + 1; ++i)
+    rc.RAINFALL[CLASSIFYMONTH(pm, std::floor(pm.water.AIRRBG[i]) + 1)] += pm.water.IRRIGA[i];
   for (int d = 1; d <= 365; ++d)
-    rc.EVAPOPAN[CLASSIFYMONTH(pm, d)] += pm.PAN[d / 7 + 1] / 7;
+    rc.EVAPOPAN[CLASSIFYMONTH(pm, d)] += pm.plant.PAN[d / 7 + 1] / 7;
 
   // Monthly profile deficits, bounded by the root zone's largest deficit.
   for (int m = 1; m <= 12; ++m) {
@@ -255,29 +255,29 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
 
 void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
   SINGLETRACEWRITELN(pm, TRACE_ENTER_DAILY);
-  ROTHCREC& rc = pm.ROTHC;
+  ROTHCREC& rc = pm.carbon.ROTHC;
   const SoftConstants& s = soft_of(pm);
   const int KK = pm.KK;
   const double D14C = pm.link.D14CVALUE;
-  const bool c14 = pm.OK14C;
+  const bool c14 = pm.frame.OK14C;
   const bool first_year = pm.link.IYEAR <= 1;
 
   // Rooting depth of the month; decomposition stops below node B.
-  rc.RDEPTH[MONTH] = pm.MAXROOTCOMP * rc.THICKNESSLAYER;
-  const int B = std::min(pm.MAXROOTCOMP + 1, KK - 1);
+  rc.RDEPTH[MONTH] = pm.carbon.MAXROOTCOMP * rc.THICKNESSLAYER;
+  const int B = std::min(pm.carbon.MAXROOTCOMP + 1, KK - 1);
 
   // The month's deficit shared by air-filled porosity over the rooted
   // compartments; the litter node has none.
   for (int k = 1; k <= KK; ++k) rc.ACCTSMD[k] = 0;
   if (rc.TOTALACCTSMD[MONTH] < 0) {
     double S = 0;
-    for (int k = 2; k <= B; ++k) S += pm.TG[k];
+    for (int k = 2; k <= B; ++k) S += pm.water.TG[k];
     if (S > 0)
-      for (int k = 2; k <= B; ++k) rc.ACCTSMD[k] = rc.TOTALACCTSMD[MONTH] * pm.TG[k] / S;
+      for (int k = 2; k <= B; ++k) rc.ACCTSMD[k] = rc.TOTALACCTSMD[MONTH] * pm.water.TG[k] / S;
   }
 
   // Cover of the month.
-  rc.SOILCOVER[MONTH] = pm.CRPCOV[1];
+  rc.SOILCOVER[MONTH] = pm.plant.CRPCOV[1];
   const double cover = rc.SOILCOVER[MONTH] > 0 ? 0.6 : 1.0;
 
   // Constants of the day.
@@ -303,11 +303,11 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
   // endo-organic part to the node it came from, the rest to the litter.
   for (int k = 2; k <= KK - 1; ++k) {
     for (int c = 1; c <= NCHEM; ++c) {
-      const double u = pm.DUSE[c][k];
-      pm.CHEMDPMPOOL[c][k] += fD * rc.FRENDOLITTER * u;
-      pm.CHEMDPMPOOL[c][1] += fD * rc.FRECTOLITTER * u;
-      pm.CHEMRPMPOOL[c][k] += fR * rc.FRENDOLITTER * u;
-      pm.CHEMRPMPOOL[c][1] += fR * rc.FRECTOLITTER * u;
+      const double u = pm.sol.DUSE[c][k];
+      pm.carbon.CHEMDPMPOOL[c][k] += fD * rc.FRENDOLITTER * u;
+      pm.carbon.CHEMDPMPOOL[c][1] += fD * rc.FRECTOLITTER * u;
+      pm.carbon.CHEMRPMPOOL[c][k] += fR * rc.FRENDOLITTER * u;
+      pm.carbon.CHEMRPMPOOL[c][1] += fR * rc.FRECTOLITTER * u;
     }
   }
 
@@ -331,7 +331,7 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
   const double r = s.BIO2HUMRATIO;
   for (int k = 1; k <= KK - 1; ++k) {
     // Rate modifiers of the node.
-    float Tf = static_cast<float>(pm.TEM[k]);
+    float Tf = static_cast<float>(pm.heat.TEM[k]);
     double T = Tf;
     if (T < -10) T = -10;
     const double a = 47.9 / (1 + std::exp(106 / (T + 18.3)));
@@ -377,10 +377,10 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
     const double co2 = -LD * toCO2 - LR * toCO2 - LB * toCO2 - LH * toCO2;
     rc.CO2POOL[k] += co2;
     double daily_co2 = static_cast<float>(co2);
-    pm.DAILYCO2POOLINCREASE[k] = daily_co2 < 0 ? 0.0 : daily_co2;
+    pm.carbon.DAILYCO2POOLINCREASE[k] = daily_co2 < 0 ? 0.0 : daily_co2;
 
-    pm.DOC[k] = ((rc.BIOPOOL[k] * 100000 / (pm.DLZ * pm.RHO[k]) + 467.99) / 8.14 * pm.DLZ) /
-                (1000 * pm.RHO[k]);
+    pm.carbon.DOC[k] = ((rc.BIOPOOL[k] * 100000 / (pm.frame.DLZ * pm.soil.RHO[k]) + 467.99) / 8.14 * pm.frame.DLZ) /
+                (1000 * pm.soil.RHO[k]);
 
     if (c14) {
       // Each flux carries the radiocarbon ratio of the pool it leaves.
@@ -403,35 +403,35 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
     // Species bound in the pools follow the carbon; what is respired is
     // released to the solution today.
     for (int c = 1; c <= NCHEM; ++c) {
-      const double cD = pm.CHEMDPMPOOL[c][k], cR = pm.CHEMRPMPOOL[c][k],
-                   cB = pm.CHEMBIOPOOL[c][k], cH = pm.CHEMHUMPOOL[c][k];
+      const double cD = pm.carbon.CHEMDPMPOOL[c][k], cR = pm.carbon.CHEMRPMPOOL[c][k],
+                   cB = pm.carbon.CHEMBIOPOOL[c][k], cH = pm.carbon.CHEMHUMPOOL[c][k];
       const double CD = -cD * lD, CR = -cR * lR, CB = -cB * lB, CH = -cH * lH;
       const double sum = CD + CR + CB + CH;
-      pm.CHEMDPMPOOL[c][k] += CD;
-      pm.CHEMRPMPOOL[c][k] += CR;
-      pm.CHEMBIOPOOL[c][k] += CB - sum * toBIO;
-      pm.CHEMHUMPOOL[c][k] += CH - sum * toHUM;
-      pm.CHEMCO2POOL[c][k] = -CD * toCO2 - CR * toCO2 - CB * toCO2 - CH * toCO2;
+      pm.carbon.CHEMDPMPOOL[c][k] += CD;
+      pm.carbon.CHEMRPMPOOL[c][k] += CR;
+      pm.carbon.CHEMBIOPOOL[c][k] += CB - sum * toBIO;
+      pm.carbon.CHEMHUMPOOL[c][k] += CH - sum * toHUM;
+      pm.carbon.CHEMCO2POOL[c][k] = -CD * toCO2 - CR * toCO2 - CB * toCO2 - CH * toCO2;
     }
   }
 
   // The surface node is in the atmosphere.
   rc.PCO2[1] = pm.link.PCO2ATM;
-  pm.PCO2[1] = pm.link.PCO2ATM;
+  pm.chem.PCO2[1] = pm.link.PCO2ATM;
 
   // What the litter releases joins the next surface application. The pools
   // are concentration x water content of a compartment's volume; the
   // application is in mol/m2.
-  if (pm.FERNO >= 1 && pm.FERNO <= MAXNOCHEMAPP + 1)
+  if (pm.sol.FERNO >= 1 && pm.sol.FERNO <= MAXNOCHEMAPP + 1)
     for (int c = 1; c <= NCHEM; ++c)
-      pm.FER[pm.FERNO][c] += pm.CHEMCO2POOL[c][1] * pm.VOLUME / 1000;
+      pm.sol.FER[pm.sol.FERNO][c] += pm.carbon.CHEMCO2POOL[c][1] * pm.chem.VOLUME / 1000;
 
   SINGLETRACEWRITELN(pm, TRACE_LEAVE_DAILY);
 }
 
 void ROTHC_EXIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering RothC_Exit");
-  ROTHCREC& rc = pm.ROTHC;
+  ROTHCREC& rc = pm.carbon.ROTHC;
   rc.PCO2[1] = pm.link.PCO2ATM;
   FileReplacement file(pm.link.dir / (pm.carbon.RCNAME + ".out"), FileSync::Flush);
   TextWriter& out = file.out();
@@ -452,10 +452,10 @@ void ROTHC_EXIT(ProcessModel& pm) {
     }
     line += fmt_f(rc.ACCTSMD[k], 7, 2);
     line += ' ';
-    line += fmt_f(pm.PCO2[k], 15, 12);
+    line += fmt_f(pm.chem.PCO2[k], 15, 12);
     for (int c = 1; c <= NCHEM; ++c) {
-      for (double v : {pm.CHEMDPMPOOL[c][k], pm.CHEMRPMPOOL[c][k], pm.CHEMBIOPOOL[c][k],
-                       pm.CHEMHUMPOOL[c][k], pm.CHEMIOMPOOL[c][k], pm.CHEMCO2POOL[c][k]}) {
+      for (double v : {pm.carbon.CHEMDPMPOOL[c][k], pm.carbon.CHEMRPMPOOL[c][k], pm.carbon.CHEMBIOPOOL[c][k],
+                       pm.carbon.CHEMHUMPOOL[c][k], pm.carbon.CHEMIOMPOOL[c][k], pm.carbon.CHEMCO2POOL[c][k]}) {
         // Full-precision form: small pools would vanish in a fixed field.
         line += ' ';
         line += fmt_real(v);

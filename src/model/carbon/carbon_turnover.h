@@ -16,7 +16,7 @@ namespace kovalin {
 // deficits from the year's rain and pan evaporation.
 void ROTHC_INIT(ProcessModel& pm, const std::string& filename);
 
-// Calendar month (1..12) of day number REALDAY of the year pm.YEAR; a day
+// Calendar month (1..12) of day number REALDAY of the year pm.clock.YEAR; a day
 // beyond the last month end gives 1.
 int CLASSIFYMONTH(ProcessModel& pm, double REALDAY);
 

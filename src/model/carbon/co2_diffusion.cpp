@@ -36,22 +36,22 @@ void CO2_DIFF_EQ(ProcessModel& pm, const RLL& DS, const RLL& P, RLL& CALCPCO2, d
   const bool trace = pm.link.TRACE == 1;
   if (trace) WWWRITELN(pm, TRACE_ENTER_EQ);
   const int KK = pm.KK;
-  const double DLZ = pm.DLZ;
+  const double DLZ = pm.frame.DLZ;
 
   // Working copy; the per-node weights of the update are fixed for the day,
   // so they are formed once instead of in every sweep.
   RLL C{};
   RLL wdiff{}, wsrc{};
   for (int k = 1; k <= KK - 1; ++k) C[k] = CALCPCO2[k];
-  if (pm.BBC == 2)
+  if (pm.frame.BBC == 2)
     C[KK] = pm.link.PCO2ATM;
-  else if (pm.BBC == 3)
+  else if (pm.frame.BBC == 3)
     C[KK] = C[KK - 1];  // the start value, held for the whole day
   else
     C[KK] = 0;
   double lambda = 0;
   for (int k = 2; k <= KK - 1; ++k) {
-    const double a = std::max(pm.TG[k], MIN_AIR);
+    const double a = std::max(pm.water.TG[k], MIN_AIR);
     wdiff[k] = (DT / a) * DS[k] / (DLZ * DLZ);
     wsrc[k] = P[k] * DT / (a * DLZ);
     lambda = std::max(lambda, wdiff[k]);
@@ -102,7 +102,7 @@ void CO2_DIFFUSION(ProcessModel& pm) {
   if (trace) WWWRITELN(pm, TRACE_ENTER_DIFFUSION);
   const int KK = pm.KK;
   const double PCO2ATM = pm.link.PCO2ATM;
-  RLL& PCO2R = pm.ROTHC.PCO2;
+  RLL& PCO2R = pm.carbon.ROTHC.PCO2;
   RLL& DS = pm.co2.DS;
   RLL& P = pm.co2.P;
 
@@ -113,15 +113,15 @@ void CO2_DIFFUSION(ProcessModel& pm) {
 
   // Soil diffusivity and source of every compartment.
   for (int k = 2; k <= KK - 1; ++k) {
-    const double D0 = std::pow((pm.TEM[k] + 273.15) / 273.16, D0_EXPONENT) * D0_REF * 1.0;
-    double E100 = pm.TS[k] - THETA(pm, k, -1000.0);
+    const double D0 = std::pow((pm.heat.TEM[k] + 273.15) / 273.16, D0_EXPONENT) * D0_REF * 1.0;
+    double E100 = pm.water.TS[k] - THETA(pm, k, -1000.0);
     if (E100 < MIN_AIR) E100 = MIN_AIR;
-    double eps = pm.TG[k];
+    double eps = pm.water.TG[k];
     if (!(eps > MIN_AIR)) eps = MIN_AIR;
-    DS[k] = std::pow(eps / E100, 2 + 3 / pm.BCAM[k]) * (2 * E100 * E100 * E100 + 0.04 * E100) * D0;
-    if (pm.link.BIOTURBFILE && (k - 1) < pm.link.DBOT / pm.DLZ) DS[k] = BIOTURB_FACTOR * DS[k];
-    P[k] = pm.DAILYCO2POOLINCREASE[k] * 10 * 44 / 533.76;
-    PCO2R[k] = pm.PCO2[k];
+    DS[k] = std::pow(eps / E100, 2 + 3 / pm.water.BCAM[k]) * (2 * E100 * E100 * E100 + 0.04 * E100) * D0;
+    if (pm.link.BIOTURBFILE && (k - 1) < pm.link.DBOT / pm.frame.DLZ) DS[k] = BIOTURB_FACTOR * DS[k];
+    P[k] = pm.carbon.DAILYCO2POOLINCREASE[k] * 10 * 44 / 533.76;
+    PCO2R[k] = pm.chem.PCO2[k];
   }
 
   // Halve the step until the day integrates within 0..1 bar. When the

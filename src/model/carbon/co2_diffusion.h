@@ -6,7 +6,7 @@
 
 namespace kovalin {
 
-// One day of CO2 diffusion on pm.ROTHC.PCO2 (the carbon record's pCO2 in
+// One day of CO2 diffusion on pm.carbon.ROTHC.PCO2 (the carbon record's pCO2 in
 // bar), nodes 2..KK-1; node 1 is held at the atmospheric value.
 void CO2_DIFFUSION(ProcessModel& pm);
 

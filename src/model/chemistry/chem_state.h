@@ -1,4 +1,4 @@
-// Process-model variables used only by solute transport, chemical equilibrium and exchange.
+// Process-model state of the soil-solution chemistry and exchange of each node.
 #pragma once
 
 #include <array>
@@ -28,6 +28,17 @@ struct ChemState {
   // a year (they can repeat in every pass of every equilibration); the ring
   // of the last log lines gets every one.
   bool RTBISLOGGED1 = false, RTBISLOGGED2 = false;
+  // Chemistry per node
+  RLL PH{}, PCO2{}, CEC{}, CEC_OC{}, CEC_CLAY{}, CALCITE{}, GYP{}, EC{}, SAR{}, ESP{}, SALT{};
+  RLL SC1{}, SC2{}, SC3{}, SC4{}, SC5{}, SC6{}, SC7{}, SC8{}, SC9{}, SC10{}, SC11{},
+      SC12{}, SC13{}, SC14{}, SC15{};
+  RLL DELGYP{}, DECALCITE{}, DELGIBB{}, DELCO2{}, OSPOT{};
+  RLL APH{}, APCO2{}, ACEC{}, ACEC_OC{}, ACEC_CLAY{}, CALCITEA{}, GYPA{};
+  RLL ALKALINITY{}, BS{}, CO3{}, HCO3{}, DISSOLVEDCATEQ{}, PHLAB{};
+  std::array<int, MAXCHEM + 1> VAL{};
+  int NN1 = 0;
+  double VOLUME = 0;
+  double KSP = 0;  // gibbsite solubility product as last adapted to a temperature
 };
 
 }  // namespace kovalin

@@ -18,11 +18,11 @@ constexpr double kTiny = 1e-50;   // smallest amount the equilibrium works with
 constexpr double kMinCa = 1e-13;  // lowest free Ca under calcite control (mol/L)
 
 // Selectivity-coefficient arrays of the process model, SC1..SC15.
-constexpr RLL ProcessModel::* kSC[16] = {
-    nullptr,           &ProcessModel::SC1,  &ProcessModel::SC2,  &ProcessModel::SC3,
-    &ProcessModel::SC4,  &ProcessModel::SC5,  &ProcessModel::SC6,  &ProcessModel::SC7,
-    &ProcessModel::SC8,  &ProcessModel::SC9,  &ProcessModel::SC10, &ProcessModel::SC11,
-    &ProcessModel::SC12, &ProcessModel::SC13, &ProcessModel::SC14, &ProcessModel::SC15};
+constexpr RLL ChemState::* kSC[16] = {
+    nullptr,           &ChemState::SC1,  &ChemState::SC2,  &ChemState::SC3,
+    &ChemState::SC4,  &ChemState::SC5,  &ChemState::SC6,  &ChemState::SC7,
+    &ChemState::SC8,  &ChemState::SC9,  &ChemState::SC10, &ChemState::SC11,
+    &ChemState::SC12, &ChemState::SC13, &ChemState::SC14, &ChemState::SC15};
 
 // Equilibrium constants corrected for the activity coefficients of a pass
 // (concentrations in mol/L). The ion-pair constants are kept as their
@@ -460,7 +460,7 @@ void chem2_prepare(ProcessModel& pm, Chem2Lane& L) {
   L.ADJLIM = 0.001 / THETA;
   // The gibbsite pool is in mol per m2 of the compartment: DLZ mm of soil
   // over 1 m2 is DLZ litres.
-  const double dlz = pm.DLZ > 0.0 ? pm.DLZ : 1.0;
+  const double dlz = pm.frame.DLZ > 0.0 ? pm.frame.DLZ : 1.0;
   L.ADJGIB = 1.0 / (THETA * dlz);
   s.CASO = c.CASO * L.ADJGYP;
   s.CACO = c.CACO * L.ADJLIM;
@@ -717,12 +717,12 @@ void node_from(ProcessModel& pm, int i, const SPECIES_PROFILE& se, const SPECIES
   c.XK = xse[SP_K][i];
   c.XH = xse[SP_H][i];
   c.XAL = xse[SP_AL][i];
-  c.BD = pm.RHO[i];
-  c.THETA = pm.W[i];
-  for (int n = 1; n <= 15; ++n) c.K[n] = (pm.*kSC[n])[i];
-  c.NN1 = pm.NN1;
-  c.N1PRT = pm.N1PRT;
-  c.OSPOT = pm.OSPOT[i];
+  c.BD = pm.soil.RHO[i];
+  c.THETA = pm.water.W[i];
+  for (int n = 1; n <= 15; ++n) c.K[n] = (pm.chem.*kSC[n])[i];
+  c.NN1 = pm.chem.NN1;
+  c.N1PRT = pm.frame.N1PRT;
+  c.OSPOT = pm.chem.OSPOT[i];
   c.ISS = pm.chem.ISS[i];
 }
 
@@ -745,41 +745,41 @@ void node_to(ProcessModel& pm, int i, const ChemNode& c, SPECIES_PROFILE& se, SP
   xse[SP_K][i] = c.XK;
   xse[SP_H][i] = c.XH;
   xse[SP_AL][i] = c.XAL;
-  for (int n = 1; n <= 15; ++n) (pm.*kSC[n])[i] = c.K[n];
-  pm.EC[i] = c.EC;
-  pm.SAR[i] = c.SAR;
-  pm.ESP[i] = c.ESP;
-  pm.OSPOT[i] = c.OSPOT;
-  pm.WE.GIBBSITEPOOL[i] = c.ALOX;
+  for (int n = 1; n <= 15; ++n) (pm.chem.*kSC[n])[i] = c.K[n];
+  pm.chem.EC[i] = c.EC;
+  pm.chem.SAR[i] = c.SAR;
+  pm.chem.ESP[i] = c.ESP;
+  pm.chem.OSPOT[i] = c.OSPOT;
+  pm.weathering.WE.GIBBSITEPOOL[i] = c.ALOX;
   pm.chem.ISS[i] = c.ISS;
 }
 
 // The current arrays of node i as CHEM2 takes them.
 void current_node_in(ProcessModel& pm, int i, ChemNode& c) {
-  node_from(pm, i, pm.SE, pm.XSE, c);
-  c.CACO = pm.CALCITE[i];
-  c.CASO = pm.GYP[i];
-  c.ALOX = pm.WE.GIBBSITEPOOL[i];
-  c.PH = pm.PH[i];
-  c.EC = pm.EC[i];
-  c.SAR = pm.SAR[i];
-  c.ESP = pm.ESP[i];
-  c.CEC = pm.CEC[i];
-  c.PCO2 = pm.PCO2[i];
+  node_from(pm, i, pm.sol.SE, pm.sol.XSE, c);
+  c.CACO = pm.chem.CALCITE[i];
+  c.CASO = pm.chem.GYP[i];
+  c.ALOX = pm.weathering.WE.GIBBSITEPOOL[i];
+  c.PH = pm.chem.PH[i];
+  c.EC = pm.chem.EC[i];
+  c.SAR = pm.chem.SAR[i];
+  c.ESP = pm.chem.ESP[i];
+  c.CEC = pm.chem.CEC[i];
+  c.PCO2 = pm.chem.PCO2[i];
 }
 
 void current_node_out(ProcessModel& pm, int i, const ChemNode& c) {
-  node_to(pm, i, c, pm.SE, pm.XSE);
-  pm.CALCITE[i] = c.CACO;
-  pm.GYP[i] = c.CASO;
-  pm.PH[i] = c.PH;
-  pm.CEC[i] = c.CEC;
+  node_to(pm, i, c, pm.sol.SE, pm.sol.XSE);
+  pm.chem.CALCITE[i] = c.CACO;
+  pm.chem.GYP[i] = c.CASO;
+  pm.chem.PH[i] = c.PH;
+  pm.chem.CEC[i] = c.CEC;
   // The changes add up until the daily balance books and clears them, so a
   // second equilibration before the booking loses nothing.
-  pm.DELGIBB[i] += c.DELGIBB;
-  pm.DELGYP[i] += c.DELGYP;
-  pm.DECALCITE[i] += c.DECALCITE;
-  pm.DELCO2[i] += c.DELCO2;
+  pm.chem.DELGIBB[i] += c.DELGIBB;
+  pm.chem.DELGYP[i] += c.DELGYP;
+  pm.chem.DECALCITE[i] += c.DECALCITE;
+  pm.chem.DELCO2[i] += c.DELCO2;
 }
 
 }  // namespace
@@ -787,7 +787,7 @@ void current_node_out(ProcessModel& pm, int i, const ChemNode& c) {
 void equilibrate_node(ProcessModel& pm, int i) {
   ChemNode c;
   current_node_in(pm, i, c);
-  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], pm.TEM[i]);
+  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], pm.heat.TEM[i]);
   current_node_out(pm, i, c);
 }
 
@@ -800,7 +800,7 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
       c[l] = ChemNode{};
       current_node_in(pm, i0 + l, c[l]);
       lanes[l].c = &c[l];
-      lanes[l].TEMPERATURE = pm.TEM[i0 + l];
+      lanes[l].TEMPERATURE = pm.heat.TEM[i0 + l];
     }
     chem2_lanes(pm, lanes, n);
     for (int l = 0; l < n; ++l) current_node_out(pm, i0 + l, c[l]);
@@ -809,30 +809,30 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
 
 void equilibrate_start_node(ProcessModel& pm, int i) {
   ChemNode c;
-  node_from(pm, i, pm.SEA, pm.AXSE, c);
-  c.CACO = pm.CALCITEA[i];
-  c.CASO = pm.GYPA[i];
-  c.ALOX = pm.WE.GIBBSITEPOOL[i];
-  c.PH = pm.APH[i];
-  c.EC = pm.EC[i];
-  c.SAR = pm.SAR[i];
-  c.ESP = pm.ESP[i];
-  c.CEC = pm.ACEC[i];
-  c.PCO2 = pm.APCO2[i];
-  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], pm.ATEM[i]);
-  node_to(pm, i, c, pm.SEA, pm.AXSE);
-  pm.CALCITEA[i] = c.CACO;
-  pm.GYPA[i] = c.CASO;
-  pm.APH[i] = c.PH;
-  pm.ACEC[i] = c.CEC;
-  pm.DELGIBB[i] = c.DELGIBB;
-  pm.DELGYP[i] = c.DELGYP;
-  pm.DECALCITE[i] = c.DECALCITE;
-  pm.DELCO2[i] = c.DELCO2;
+  node_from(pm, i, pm.sol.SEA, pm.sol.AXSE, c);
+  c.CACO = pm.chem.CALCITEA[i];
+  c.CASO = pm.chem.GYPA[i];
+  c.ALOX = pm.weathering.WE.GIBBSITEPOOL[i];
+  c.PH = pm.chem.APH[i];
+  c.EC = pm.chem.EC[i];
+  c.SAR = pm.chem.SAR[i];
+  c.ESP = pm.chem.ESP[i];
+  c.CEC = pm.chem.ACEC[i];
+  c.PCO2 = pm.chem.APCO2[i];
+  CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], pm.soil.ATEM[i]);
+  node_to(pm, i, c, pm.sol.SEA, pm.sol.AXSE);
+  pm.chem.CALCITEA[i] = c.CACO;
+  pm.chem.GYPA[i] = c.CASO;
+  pm.chem.APH[i] = c.PH;
+  pm.chem.ACEC[i] = c.CEC;
+  pm.chem.DELGIBB[i] = c.DELGIBB;
+  pm.chem.DELGYP[i] = c.DELGYP;
+  pm.chem.DECALCITE[i] = c.DECALCITE;
+  pm.chem.DELCO2[i] = c.DELCO2;
 }
 
 double equilibrate_water(ProcessModel& pm, RMM& conc, double pco2, double temperature) {
-  if (pm.TYPECHEM != 2) return 7.0;
+  if (pm.frame.TYPECHEM != 2) return 7.0;
   ChemNode c;
   c.TAL = conc[SP_AL];
   c.TCA = conc[SP_CA];

@@ -24,7 +24,7 @@ void ADAPTCONST(ProcessModel& pm, double T) {
   const int t = equil_table_index(T);
   for (int b = 1; b <= MAXK; ++b) e.KVALUE[b] = e.KVALUETABLE[b][t];
   e.TCURRENT = t + KTABLE_TMIN;
-  pm.KSP = e.KVALUE[EQ_KSP];
+  pm.chem.KSP = e.KVALUE[EQ_KSP];
 }
 
 }  // namespace kovalin

@@ -13,7 +13,7 @@ namespace kovalin {
 void load_equilibrium_constants(ProcessModel& pm, const DATAREC& d);
 
 // Sets the 33 constants in use (pm.eqc.KVALUE) and the gibbsite solubility
-// product pm.KSP from the table entry of temperature T (°C) rounded to the
+// product pm.chem.KSP from the table entry of temperature T (°C) rounded to the
 // nearest whole degree (halves to even) and limited to -10..40 °C; a T
 // that is not a number takes the -10 °C entry. When the table has not been
 // loaded this year it is first taken from pm.link.DATAYEARIN (if set).

@@ -163,8 +163,8 @@ void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m) {
       emit_message(pm, id);
       continue;
     }
-    pm.COUNT10 += 1;
-    if (pm.COUNT10 > 900) pm.COUNT10 = 1;
+    pm.io.COUNT10 += 1;
+    if (pm.io.COUNT10 > 900) pm.io.COUNT10 = 1;
   }
   for (int i = last; i < m.count; ++i) emit_message(pm, m.id[i]);
 }

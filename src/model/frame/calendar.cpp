@@ -30,7 +30,7 @@ void next_day(int& day, int& month, int& year) {
 
 int DAYCALC(const ProcessModel& pm, int date) {
   int day = 0, month = 0, year = date % 100;
-  switch (pm.IDATE) {
+  switch (pm.clock.IDATE) {
     case 1:  // MMDDYY
       month = date / 10000;
       day = (date / 100) % 100;
@@ -42,14 +42,14 @@ int DAYCALC(const ProcessModel& pm, int date) {
     default:  // YYMMDD: the code is the start date itself
       return 1;
   }
-  int d = pm.ADAY, m = pm.AMONTH, y = pm.AYEAR;
-  for (int n = 1; n <= pm.CUMT; ++n) {
+  int d = pm.clock.ADAY, m = pm.clock.AMONTH, y = pm.clock.AYEAR;
+  for (int n = 1; n <= pm.clock.CUMT; ++n) {
     if (d == day && m == month && y == year) return n;
     next_day(d, m, y);
   }
-  return pm.CUMT + 1;  // not reached within the period
+  return pm.clock.CUMT + 1;  // not reached within the period
 }
 
-void CADATE(ProcessModel& pm) { next_day(pm.DAYM, pm.MONTH, pm.YEAR); }
+void CADATE(ProcessModel& pm) { next_day(pm.clock.DAYM, pm.clock.MONTH, pm.clock.YEAR); }
 
 }  // namespace kovalin

@@ -9,9 +9,9 @@ struct ProcessModel;
 // Days in `month` (1..12) of the two-digit `year`.
 int days_in_month(int month, int year);
 
-// Day number of a date code written in the format pm.IDATE (1 = MMDDYY,
+// Day number of a date code written in the format pm.clock.IDATE (1 = MMDDYY,
 // 2 = DDMMYY, 3 = YYMMDD), counted from the start date ADAY/AMONTH/AYEAR =
-// day 1, at most pm.CUMT days forward. A date not reached within CUMT days
+// day 1, at most pm.clock.CUMT days forward. A date not reached within CUMT days
 // lies outside the period and gives CUMT + 1. With IDATE 3 the code is the
 // start date itself, so its day number is 1.
 int DAYCALC(const ProcessModel& pm, int date);

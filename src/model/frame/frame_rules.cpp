@@ -6,18 +6,18 @@
 namespace kovalin {
 
 void decide_print(ProcessModel& pm) {
-  if (pm.PRNTOP == 1) {
-    pm.ITIME_TO_PRINT = 1;
-  } else if (pm.PRNTOP == 2 && pm.PRINT != 999) {
-    if (pm.TIME + 1e-4 - pm.R24 >= pm.PRINT) {
-      pm.ITIME_TO_PRINT = 1;
-      pm.R24 = static_cast<double>(round_even(pm.TIME));
+  if (pm.frame.PRNTOP == 1) {
+    pm.frame.ITIME_TO_PRINT = 1;
+  } else if (pm.frame.PRNTOP == 2 && pm.frame.PRINT != 999) {
+    if (pm.clock.TIME + 1e-4 - pm.frame.R24 >= pm.frame.PRINT) {
+      pm.frame.ITIME_TO_PRINT = 1;
+      pm.frame.R24 = static_cast<double>(round_even(pm.clock.TIME));
     }
-  } else if (pm.PRNTOP == 3) {
+  } else if (pm.frame.PRNTOP == 3) {
     // After the last listed time no further print of this kind happens.
-    if (pm.NPRIN <= pm.NPRINT && pm.TIME + 1e-4 >= pm.PRTIME[pm.NPRIN]) {
-      pm.ITIME_TO_PRINT = 1;
-      pm.NPRIN += 1;
+    if (pm.frame.NPRIN <= pm.frame.NPRINT && pm.clock.TIME + 1e-4 >= pm.frame.PRTIME[pm.frame.NPRIN]) {
+      pm.frame.ITIME_TO_PRINT = 1;
+      pm.frame.NPRIN += 1;
     }
   }
 }
@@ -25,11 +25,11 @@ void decide_print(ProcessModel& pm) {
 void frozen_depth_search(ProcessModel& pm) {
   DATAREC* out = pm.link.DATAYEAROUT;
   if (!out) return;
-  out->UNFROZEN = pm.PDEPTH;
-  if (pm.DAYM == 15 && pm.MONTH == 7) {
+  out->UNFROZEN = pm.frame.PDEPTH;
+  if (pm.clock.DAYM == 15 && pm.clock.MONTH == 7) {
     // Walk up from the bottom compartment through soil that is not above 0 °C.
-    for (int i = pm.KK - 1; i > 1 && !(pm.TEM[i] > 0); --i)
-      if (pm.TEM[i] < 0) out->UNFROZEN = (i - 1) * pm.DLZ;
+    for (int i = pm.KK - 1; i > 1 && !(pm.heat.TEM[i] > 0); --i)
+      if (pm.heat.TEM[i] < 0) out->UNFROZEN = (i - 1) * pm.frame.DLZ;
     if (pm.link.DATAYEARIN) pm.link.DATAYEARIN->UNFROZEN = out->UNFROZEN;
   }
 }

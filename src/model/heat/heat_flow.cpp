@@ -26,16 +26,16 @@ double weight(double lam, double lam0, const std::array<double, 4>& g) {
 // Mean and half daily range of the air temperature at time t (days since
 // the start of the period), linear between the weekly values at ETIME.
 void weekly_values(const ProcessModel& pm, double t, double& tmean, double& amp) {
-  const int jk = std::clamp(pm.JK, 1, MAXNOWEEKS);
+  const int jk = std::clamp(pm.plant.JK, 1, MAXNOWEEKS);
   if (jk <= 1) {
-    tmean = pm.AVETEM[1];
-    amp = pm.AMP[1];
+    tmean = pm.plant.AVETEM[1];
+    amp = pm.plant.AMP[1];
     return;
   }
-  const double t0 = pm.ETIME_[jk - 1], t1 = pm.ETIME_[jk];
+  const double t0 = pm.plant.ETIME_[jk - 1], t1 = pm.plant.ETIME_[jk];
   const double f = t1 > t0 ? (t - t0) / (t1 - t0) : 1.0;
-  tmean = pm.AVETEM[jk - 1] + (pm.AVETEM[jk] - pm.AVETEM[jk - 1]) * f;
-  amp = pm.AMP[jk - 1] + (pm.AMP[jk] - pm.AMP[jk - 1]) * f;
+  tmean = pm.plant.AVETEM[jk - 1] + (pm.plant.AVETEM[jk] - pm.plant.AVETEM[jk - 1]) * f;
+  amp = pm.plant.AMP[jk - 1] + (pm.plant.AMP[jk] - pm.plant.AMP[jk - 1]) * f;
 }
 
 }  // namespace
@@ -48,25 +48,25 @@ double surface_temperature(double tmean, double a, double d) {
 }
 
 double devries_conductivity(ProcessModel& pm, int j, double theta) {
-  const double lam_water = pm.ALAMO[4], lam_air = pm.ALAMO[5];
-  const double x1 = pm.PART[1][j], x2 = pm.PART[2][j], x3 = pm.PART[3][j];
+  const double lam_water = pm.heat.ALAMO[4], lam_air = pm.heat.ALAMO[5];
+  const double x1 = pm.heat.PART[1][j], x2 = pm.heat.PART[2][j], x3 = pm.heat.PART[3][j];
   const double xa = std::max(0.0, 1.0 - theta - x1 - x2 - x3);
-  pm.PART[4][j] = xa;
+  pm.heat.PART[4][j] = xa;
 
   const bool wet = theta >= THETA_CONTINUOUS;
   const double lam0 = wet ? lam_water : lam_air;
   const double x0 = wet ? theta : xa;
 
-  const double k1 = weight(pm.ALAMO[1], lam0, pm.GEOMQ);
-  const double k2 = weight(pm.ALAMO[2], lam0, pm.GEOMOM);
-  const double k3 = weight(pm.ALAMO[3], lam0, pm.GEOMOS);
+  const double k1 = weight(pm.heat.ALAMO[1], lam0, pm.heat.GEOMQ);
+  const double k2 = weight(pm.heat.ALAMO[2], lam0, pm.heat.GEOMOM);
+  const double k3 = weight(pm.heat.ALAMO[3], lam0, pm.heat.GEOMOS);
 
   // Air pores: their shape flattens towards spheres as the soil wets; latent
   // heat carried by vapour raises the conductivity of the air.
   std::array<double, 4> ga{};
   double vapour;
   if (wet) {
-    const double span = pm.TS[j] - THETA_CONTINUOUS;
+    const double span = pm.water.TS[j] - THETA_CONTINUOUS;
     ga[1] = span > 1e-9 ? std::min(0.105 + 0.228 * (theta - THETA_CONTINUOUS) / span, 0.333)
                         : 0.333;
     vapour = 1.76e-4;
@@ -80,7 +80,7 @@ double devries_conductivity(ProcessModel& pm, int j, double theta) {
   const double ka = weight(lam_a, lam0, ga);
 
   const double num =
-      k1 * x1 * pm.ALAMO[1] + k2 * x2 * pm.ALAMO[2] + k3 * x3 * pm.ALAMO[3] + ka * xa * lam_a +
+      k1 * x1 * pm.heat.ALAMO[1] + k2 * x2 * pm.heat.ALAMO[2] + k3 * x3 * pm.heat.ALAMO[3] + ka * xa * lam_a +
       lam0 * x0;
   const double den = k1 * x1 + k2 * x2 + k3 * x3 + ka * xa + x0;
   double lam = den > 0 ? num / den * SECONDS_PER_DAY : 0.0;
@@ -92,28 +92,28 @@ void HEAT(ProcessModel& pm, double dt) {
   HeatState& hs = pm.heat;
   const int kk = pm.KK;
   if (kk < 3) return;  // no soil node
-  auto& T = pm.TEM;
+  auto& T = pm.heat.TEM;
   // The old surface value enters the time-centred right-hand side as well.
   for (int i = 1; i <= kk; ++i) hs.TEM_OLD[i] = T[i];
-  const double dz = pm.DLZ / 10.0;  // cm
+  const double dz = pm.frame.DLZ / 10.0;  // cm
 
   // Conductivity between node j-1 and j and heat capacity, at the water
   // content of both nodes at the start and end of the step.
   double theta = 0;
   for (int j = 2; j <= kk; ++j) {
     if (j == 2) {
-      theta = (pm.W[2] + pm.Y[2]) / 2.0;
+      theta = (pm.water.W[2] + pm.water.Y[2]) / 2.0;
     } else if (j < kk) {
-      theta = (pm.W[j] + pm.Y[j] + pm.W[j - 1] + pm.Y[j - 1]) / 4.0;
+      theta = (pm.water.W[j] + pm.water.Y[j] + pm.water.W[j - 1] + pm.water.Y[j - 1]) / 4.0;
     }  // the bottom node keeps the value of the node above
-    hs.CAP[j] = 0.2 * pm.RHO[j] + theta;
+    hs.CAP[j] = 0.2 * pm.soil.RHO[j] + theta;
     hs.LAMBDA[j] = devries_conductivity(pm, j, theta);
   }
 
   // Surface temperature at the end of the step.
   double tmean, amp;
-  weekly_values(pm, pm.TIME + pm.DELT, tmean, amp);
-  T[1] = surface_temperature(tmean, amp, pm.TIMDAY);
+  weekly_values(pm, pm.clock.TIME + pm.clock.DELT, tmean, amp);
+  T[1] = surface_temperature(tmean, amp, pm.clock.TIMDAY);
 
   // Crank-Nicolson rows j = 2..KK-1, the surface value and the node below the
   // profile (at its current value) on the right-hand side; tridiagonal elimination.

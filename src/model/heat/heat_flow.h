@@ -13,9 +13,9 @@ struct ProcessModel;
 void HEAT(ProcessModel& pm, double dt);
 
 // Thermal conductivity (cal/(cm d K)) of node j at water content theta, by the
-// de Vries mixing model with the volume fractions pm.PART, the component
-// conductivities pm.ALAMO (cal/(cm s K): 1 sand and silt, 2 clay, 3 organic
-// matter, 4 water, 5 air) and the shape factors. Sets pm.PART[4][j], the air
+// de Vries mixing model with the volume fractions pm.heat.PART, the component
+// conductivities pm.heat.ALAMO (cal/(cm s K): 1 sand and silt, 2 clay, 3 organic
+// matter, 4 water, 5 air) and the shape factors. Sets pm.heat.PART[4][j], the air
 // fraction.
 double devries_conductivity(ProcessModel& pm, int j, double theta);
 

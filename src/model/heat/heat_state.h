@@ -1,6 +1,7 @@
-// Process-model variables used only by heat flow.
+// Process-model state of heat flow: temperatures and thermal properties.
 #pragma once
 
+#include <array>
 #include "core/constants.h"
 
 namespace kovalin {
@@ -10,6 +11,15 @@ struct HeatState {
   RLL LAMBDA{};   // thermal conductivity between node j-1 and j of the last step (cal/(cm d K))
   RLL CAP{};      // volumetric heat capacity at node j of the last step (cal/(cm3 K))
   RLL E{}, F{};   // scratch of the tridiagonal elimination
+  // Heat (loaded; used by the heat Part)
+  RLL TEM{};
+  std::array<RLL, 5> PART{};           // [1..4][node] volume fractions of the solids
+  std::array<double, 6> ALAMO{};       // 1..5 thermal conductivities
+  std::array<double, 4> GEOMQ{}, GEOMOS{}, GEOMOM{};  // 1..3 shape factors
+  double DIFO = 0, DIFA = 0, DIFB = 0, GDIF = 0, BAROM = 0;
+  // Yearly means
+  double TEMPCOUNT = 0, TEMPCOUNTMONTH = 0;
+  RLL TEMPGEM{};
 };
 
 }  // namespace kovalin

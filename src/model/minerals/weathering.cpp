@@ -26,21 +26,21 @@ void user_release(const std::array<double, 13>& comp, double out[NELEMENTS]) {
 // Adds `mol` of a species to the solution of node i (mmol/L).
 void add_to_solution(ProcessModel& pm, int species, int i, double mol) {
   if (mol == 0) return;
-  const double water = pm.W[i] * pm.DLZ;  // L/m2
-  pm.SE[species][i] = (pm.SE[species][i] * water + 1000 * mol) / water;
+  const double water = pm.water.W[i] * pm.frame.DLZ;  // L/m2
+  pm.sol.SE[species][i] = (pm.sol.SE[species][i] * water + 1000 * mol) / water;
 }
 
 }  // namespace
 
 double mineral_molar_mass(const ProcessModel& pm, int m) {
-  if (m == MIN_AMORPHITE) return pm.RFMAMORPHITE;
-  if (m == MIN_OTHERITE) return pm.RFMOTHERITE;
+  if (m == MIN_AMORPHITE) return pm.weathering.RFMAMORPHITE;
+  if (m == MIN_OTHERITE) return pm.weathering.RFMOTHERITE;
   return MINERAL_MOLAR_MASS[m];
 }
 
 void WE_INIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering WE_Init");
-  WEATHERINGREC& we = pm.WE;
+  WEATHERINGREC& we = pm.weathering.WE;
   const int KK = pm.KK;
   TextReader f = TextReader::open(pm.link.dir / pm.link.FILEWE);
   f.readln();
@@ -72,16 +72,16 @@ void WE_INIT(ProcessModel& pm) {
         we.WE_SIPOOL[k] = we.WE_FEPOOL[k] = we.WE_ALPOOL[k] = we.WE_FEPEDOGENIC[k] =
             we.WE_SIPEDOGENIC[k] = 0;
   }
-  pm.MINDISPAR = pm.link.MINDISPAR_IN_USE;
-  for (int m = 1; m <= NRMINERALS; ++m) pm.MINNAMES[m] = MINERAL_NAMES[m];
+  pm.weathering.MINDISPAR = pm.link.MINDISPAR_IN_USE;
+  for (int m = 1; m <= NRMINERALS; ++m) pm.weathering.MINNAMES[m] = MINERAL_NAMES[m];
   SINGLETRACEWRITELN(pm, " Leaving WE_Init");
 }
 
 void WE_DAILY(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, TRACE_ENTER_DAILY);
-  WEATHERINGREC& we = pm.WE;
+  WEATHERINGREC& we = pm.weathering.WE;
   const int KK = pm.KK;
-  const double T = pm.DLZ / 1000;
+  const double T = pm.frame.DLZ / 1000;
 
   // Release coefficients and molar masses are the same for every node.
   double nu[NRMINERALS + 1][NELEMENTS];
@@ -102,22 +102,22 @@ void WE_DAILY(ProcessModel& pm) {
     // without fine earth to give the minerals a surface, does not weather.
     double masstot = 0;
     for (int m = 1; m <= NRMINERALS; ++m) masstot += we.MINPOOLS[m][i];
-    const double s = pm.CLAYM[i] + pm.SILTM[i] + pm.SANDM[i];
+    const double s = pm.soil.CLAYM[i] + pm.soil.SILTM[i] + pm.soil.SANDM[i];
     if (!(masstot > 0) || !(s > 0)) {
       ++pm.weathering.EMPTYNODES;
       continue;
     }
     // Dissolution needs a solution to take the release: a dry node rests.
-    if (!(pm.W[i] > 0)) continue;
+    if (!(pm.water.W[i] > 0)) continue;
 
     // Specific surface of the fine earth (m2/g).
     const double ATOT =
-        0.3 * (pm.FINESANDM[i] / s) + 2.2 * (pm.SILTM[i] / s) + 8.0 * (pm.CLAYM[i] / s);
+        0.3 * (pm.soil.FINESANDM[i] / s) + 2.2 * (pm.soil.SILTM[i] / s) + 8.0 * (pm.soil.CLAYM[i] / s);
 
     // Temperature dependence and activities.
-    const double TEMP_DIFF = 1 / T_CONST - 1 / (pm.TEM[i] + 273.15);
-    const double aH = std::pow(10.0, -pm.PH[i]);
-    const double aOH = std::pow(10.0, -(14 - pm.PH[i]));
+    const double TEMP_DIFF = 1 / T_CONST - 1 / (pm.heat.TEM[i] + 273.15);
+    const double aH = std::pow(10.0, -pm.chem.PH[i]);
+    const double aOH = std::pow(10.0, -(14 - pm.chem.PH[i]));
 
     // Moles dissolved today per mineral.
     double loss[NRMINERALS + 1];
@@ -128,13 +128,13 @@ void WE_DAILY(ProcessModel& pm) {
       const double N = we.MINPOOLS[m][i] / molar[m] * 1000;
       const double f = we.MINPOOLS[m][i] / masstot;
       const double A = f * ATOT * molar[m];
-      const double kH25 = pm.MINDISPAR[1][m], kOH25 = pm.MINDISPAR[4][m];
+      const double kH25 = pm.weathering.MINDISPAR[1][m], kOH25 = pm.weathering.MINDISPAR[4][m];
       double rate = 0;
       if (kH25 != 0)
-        rate += std::pow(aH, pm.MINDISPAR[3][m]) * kH25 * std::exp(pm.MINDISPAR[2][m] / R * TEMP_DIFF);
+        rate += std::pow(aH, pm.weathering.MINDISPAR[3][m]) * kH25 * std::exp(pm.weathering.MINDISPAR[2][m] / R * TEMP_DIFF);
       if (kOH25 != 0)
-        rate += std::pow(aOH, pm.MINDISPAR[6][m]) * kOH25 *
-                std::exp(pm.MINDISPAR[5][m] / R * TEMP_DIFF);
+        rate += std::pow(aOH, pm.weathering.MINDISPAR[6][m]) * kOH25 *
+                std::exp(pm.weathering.MINDISPAR[5][m] / R * TEMP_DIFF);
       loss[m] = A * rate * N * SECONDS_PER_DAY * T;
       // Element release, mol per day.
       for (int e = 0; e < NELEMENTS; ++e) release[e] += nu[m][e] * loss[m];
@@ -155,10 +155,10 @@ void WE_DAILY(ProcessModel& pm) {
     we.WE_FEPEDOGENIC[i] += release[EL_FE];
     // Aluminium above gibbsite saturation precipitates as gibbsite.
     add_to_solution(pm, SP_AL, i, release[EL_AL]);
-    const double limit = 1000 * pm.KSP * aH * aH * aH;  // mmol/L
-    if (pm.SE[SP_AL][i] > limit) {
-      we.GIBBSITEPOOL[i] += (pm.SE[SP_AL][i] - limit) * pm.W[i] * pm.DLZ / 1000;
-      pm.SE[SP_AL][i] = limit;
+    const double limit = 1000 * pm.chem.KSP * aH * aH * aH;  // mmol/L
+    if (pm.sol.SE[SP_AL][i] > limit) {
+      we.GIBBSITEPOOL[i] += (pm.sol.SE[SP_AL][i] - limit) * pm.water.W[i] * pm.frame.DLZ / 1000;
+      pm.sol.SE[SP_AL][i] = limit;
     }
     we.WE_ALPOOL[i] -= release[EL_AL];
 
@@ -174,7 +174,7 @@ void WE_DAILY(ProcessModel& pm) {
 
 void WE_EXIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, "Entering WriteDataWE");
-  const WEATHERINGREC& we = pm.WE;
+  const WEATHERINGREC& we = pm.weathering.WE;
   FileReplacement file(pm.link.dir / (pm.link.FILEWE + ".out"), FileSync::Flush);
   TextWriter& out = file.out();
   out.writeln("[Mass of minerals (kg)]");

@@ -12,11 +12,11 @@
 namespace kovalin {
 
 // Molar mass of mineral m (1..16) in the process model; Amorphite and
-// Otherite take pm.RFMAMORPHITE / pm.RFMOTHERITE (absent when not positive).
+// Otherite take pm.weathering.RFMAMORPHITE / pm.weathering.RFMOTHERITE (absent when not positive).
 double mineral_molar_mass(const ProcessModel& pm, int m);
 
 // Reads the year's weathering file pm.link.FILEWE (in pm.link.dir) into the
-// node arrays of pm.WE; takes the rate parameters in use from the links.
+// node arrays of pm.weathering.WE; takes the rate parameters in use from the links.
 void WE_INIT(ProcessModel& pm);
 
 // One day of dissolution in every soil node 2..KK-1.

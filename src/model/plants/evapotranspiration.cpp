@@ -24,30 +24,30 @@ void ETRANS(ProcessModel& pm) {
   // 0.3 or 0.8 thus receives exactly its share inside the window, and the
   // steps of a day add up to the day's potentials whatever their lengths.
   double t1 = 0, t2 = 0;
-  if (pm.TIMDAY > 0.3) {
-    t1 = std::clamp(static_cast<double>(static_cast<float>(pm.TIMDAY - pm.DELT - 0.3)), 0.0, 0.5);
-    t2 = std::min(pm.TIMDAY - 0.3, 0.5);
+  if (pm.clock.TIMDAY > 0.3) {
+    t1 = std::clamp(static_cast<double>(static_cast<float>(pm.clock.TIMDAY - pm.clock.DELT - 0.3)), 0.0, 0.5);
+    t2 = std::min(pm.clock.TIMDAY - 0.3, 0.5);
   }
   constexpr double TWO_PI = 2.0 * std::numbers::pi;
   const double f = (std::cos(TWO_PI * t1) - std::cos(TWO_PI * t2)) / 2.0;
   double& PEVAP = pm.plant.PEVAP;
-  PEVAP = pm.DLYEP * f;
-  pm.TRANP = pm.DLYTP * f;
+  PEVAP = pm.plant.DLYEP * f;
+  pm.plant.TRANP = pm.plant.DLYTP * f;
 
   // Evaporation rate the surface boundary may draw, at most what the soil
   // can deliver (WFDD, mm/day).
-  if (pm.DELT > 0) {
-    pm.ER = std::max(0.0, std::min(static_cast<double>(static_cast<float>(PEVAP / pm.DELT)),
-                                   static_cast<double>(static_cast<float>(pm.WFDD))));
+  if (pm.clock.DELT > 0) {
+    pm.plant.ER = std::max(0.0, std::min(static_cast<double>(static_cast<float>(PEVAP / pm.clock.DELT)),
+                                   static_cast<double>(static_cast<float>(pm.plant.WFDD))));
   } else {
-    pm.ER = 0;
+    pm.plant.ER = 0;
   }
 
   // Evaporation the dry surface cannot supply goes to the plants, up to AK2
   // times their potential.
-  const double supply = pm.WFDD * pm.DELT;
+  const double supply = pm.plant.WFDD * pm.clock.DELT;
   if (supply < PEVAP) {
-    pm.TRANP = std::min(pm.TRANP + std::max(0.0, PEVAP - supply), pm.AK2 * pm.TRANP);
+    pm.plant.TRANP = std::min(pm.plant.TRANP + std::max(0.0, PEVAP - supply), pm.plant.AK2 * pm.plant.TRANP);
   }
 }
 
@@ -57,36 +57,36 @@ void WUPTAK(ProcessModel& pm) {
   // less the resistance of the path down to the node.
   RLL avail;  // on the stack: no heap allocation
   for (int i = 1; i <= kk; ++i) {
-    pm.A[i] = 0;
-    avail[i] = static_cast<double>(std::min(static_cast<float>(pm.G[i]), 0.0f)) + pm.SALT[i] -
-               i * pm.DLZ * pm.RRES;
+    pm.water.A[i] = 0;
+    avail[i] = static_cast<double>(std::min(static_cast<float>(pm.water.G[i]), 0.0f)) + pm.chem.SALT[i] -
+               i * pm.frame.DLZ * pm.plant.RRES;
   }
-  if (pm.KILPLT != 1 || !(pm.TRANP > 0)) return;
+  if (pm.plant.KILPLT != 1 || !(pm.plant.TRANP > 0)) return;
 
-  double top = pm.HHIGH, bottom = pm.HLOW;
-  pm.HROOT = (pm.HLOW + pm.HHIGH) / 2.0;
+  double top = pm.plant.HHIGH, bottom = pm.plant.HLOW;
+  pm.plant.HROOT = (pm.plant.HLOW + pm.plant.HHIGH) / 2.0;
   const bool table_in_roots = pm.link.WATERTABLEINROOTINGZONE;
   double uptake = 0;
   for (int pass = 1; pass <= 40; ++pass) {
     uptake = 0;
     for (int i = 2; i <= kk - 1; ++i) {
-      if (avail[i] <= pm.HROOT || avail[i] <= pm.HDRY) {
-        pm.A[i] = 0;
+      if (avail[i] <= pm.plant.HROOT || avail[i] <= pm.plant.HDRY) {
+        pm.water.A[i] = 0;
         continue;
       }
-      const double c = pm.RDF[i] > 0.0001 ? 10.0 : 1e10;
-      const double drive = (avail[i] - pm.HROOT) * pm.RDF[i] / (pm.DLZ * c);
-      pm.A[i] = table_in_roots ? drive : drive * pm.B[i];
-      uptake += pm.A[i] * pm.DLZ * pm.DELT;
+      const double c = pm.plant.RDF[i] > 0.0001 ? 10.0 : 1e10;
+      const double drive = (avail[i] - pm.plant.HROOT) * pm.plant.RDF[i] / (pm.frame.DLZ * c);
+      pm.water.A[i] = table_in_roots ? drive : drive * pm.water.B[i];
+      uptake += pm.water.A[i] * pm.frame.DLZ * pm.clock.DELT;
     }
     // HROOT stays the potential that produced the uptake in A.
-    if (std::abs(uptake - pm.TRANP) <= 0.001 || pass == 40) break;
-    if (uptake > pm.TRANP) {
-      bottom = pm.HROOT;
-      pm.HROOT = (bottom + top) / 2.0;
-    } else if (pm.HROOT > pm.HLOW) {
-      top = pm.HROOT;
-      pm.HROOT = (bottom + top) / 2.0;
+    if (std::abs(uptake - pm.plant.TRANP) <= 0.001 || pass == 40) break;
+    if (uptake > pm.plant.TRANP) {
+      bottom = pm.plant.HROOT;
+      pm.plant.HROOT = (bottom + top) / 2.0;
+    } else if (pm.plant.HROOT > pm.plant.HLOW) {
+      top = pm.plant.HROOT;
+      pm.plant.HROOT = (bottom + top) / 2.0;
     } else {
       break;  // even the lowest root potential cannot meet the demand
     }
@@ -94,9 +94,9 @@ void WUPTAK(ProcessModel& pm) {
   // The bisection stops within 0.001 mm of the demand, on either side; over
   // thousands of steps a year an excess would add up, so the uptake is
   // scaled down to the demand when it ends above it.
-  if (uptake > pm.TRANP && uptake > 0) {
-    const double f = pm.TRANP / uptake;
-    for (int i = 2; i <= kk - 1; ++i) pm.A[i] *= f;
+  if (uptake > pm.plant.TRANP && uptake > 0) {
+    const double f = pm.plant.TRANP / uptake;
+    for (int i = 2; i <= kk - 1; ++i) pm.water.A[i] *= f;
   }
 }
 

@@ -16,10 +16,10 @@ namespace {
 // length density a cosine-shaped profile with a bell-shaped taper whose
 // half-depth moves down during the season.
 void grow_roots(ProcessModel& pm, int crop, int day) {
-  const int pday = pm.PDAY[crop], rdfday = pm.RDFDAY[crop];
-  pm.TRL = 0;
+  const int pday = pm.plant.PDAY[crop], rdfday = pm.plant.RDFDAY[crop];
+  pm.plant.TRL = 0;
   for (int i = 1; i <= pm.KK; ++i) {
-    pm.RDF[i] = 0;
+    pm.plant.RDF[i] = 0;
     pm.plant.RLEN[i] = 0;
   }
   const double season = rdfday - pday + 1;
@@ -31,8 +31,8 @@ void grow_roots(ProcessModel& pm, int crop, int day) {
   } else {
     rdz = (2.9 * tau - 0.0112 * tau * tau - 15.0) * 10.0;
   }
-  rdz = pm.RDEP[crop] * rdz + 50.0;
-  pm.RDZ = rdz;
+  rdz = pm.plant.RDEP[crop] * rdz + 50.0;
+  pm.plant.RDZ = rdz;
   if (!(rdz > 0)) return;
 
   const double zhalf =
@@ -40,42 +40,42 @@ void grow_roots(ProcessModel& pm, int crop, int day) {
   const double beta =
       std::log(2.0 * std::cos(std::numbers::pi * zhalf / (2.0 * rdz))) / (zhalf * zhalf);
   for (int i = 2; i <= pm.KK - 1; ++i) {
-    const double z = (i - 1.5) * pm.DLZ;  // depth of the compartment's centre
+    const double z = (i - 1.5) * pm.frame.DLZ;  // depth of the compartment's centre
     if (!(z < rdz)) continue;
     const double r = a * std::exp(-beta * z * z) * std::cos(std::numbers::pi * z / (2.0 * rdz));
-    pm.plant.RLEN[i] = r * pm.PD[crop] * pm.DLZ;
-    pm.TRL += pm.plant.RLEN[i];
+    pm.plant.RLEN[i] = r * pm.plant.PD[crop] * pm.frame.DLZ;
+    pm.plant.TRL += pm.plant.RLEN[i];
   }
-  if (pm.TRL > 0) {
-    for (int i = 2; i <= pm.KK - 1; ++i) pm.RDF[i] = pm.plant.RLEN[i] / pm.TRL;
+  if (pm.plant.TRL > 0) {
+    for (int i = 2; i <= pm.KK - 1; ++i) pm.plant.RDF[i] = pm.plant.RLEN[i] / pm.plant.TRL;
   }
 }
 
 }  // namespace
 
 void GROWTH(ProcessModel& pm, int crop) {
-  const int day = pm.DAY;
-  bool skip = pm.KILPLT == 0 || pm.AK1[crop] == 0;
-  if (pm.IGROWTH[crop] == 1) {  // fixed roots: full cover, RDF as given
-    pm.CRPCOV[crop] = pm.AK1[crop];
+  const int day = pm.clock.DAY;
+  bool skip = pm.plant.KILPLT == 0 || pm.plant.AK1[crop] == 0;
+  if (pm.plant.IGROWTH[crop] == 1) {  // fixed roots: full cover, RDF as given
+    pm.plant.CRPCOV[crop] = pm.plant.AK1[crop];
     skip = true;
   }
-  if (pm.PDAY[crop] >= day) skip = true;  // not planted yet
+  if (pm.plant.PDAY[crop] >= day) skip = true;  // not planted yet
   if (skip) return;
 
-  if (pm.RDFDAY[crop] >= day) grow_roots(pm, crop, day);
+  if (pm.plant.RDFDAY[crop] >= day) grow_roots(pm, crop, day);
 
   // Canopy: logistic rise from emergence to maturity, nothing after harvest.
-  const int estart = pm.ESTART[crop], estop = pm.ESTOP[crop];
-  if (estart < day && day < pm.DAYHAR[crop]) {
+  const int estart = pm.plant.ESTART[crop], estop = pm.plant.ESTOP[crop];
+  if (estart < day && day < pm.plant.DAYHAR[crop]) {
     if (estop > estart) {
-      pm.CRPCOV[crop] =
-          pm.AK1[crop] / (std::exp(6.0 - 12.0 * (day - estart) / double(estop - estart)) + 1.0);
+      pm.plant.CRPCOV[crop] =
+          pm.plant.AK1[crop] / (std::exp(6.0 - 12.0 * (day - estart) / double(estop - estart)) + 1.0);
     } else {
-      pm.CRPCOV[crop] = pm.AK1[crop];  // emergence and maturity on one day
+      pm.plant.CRPCOV[crop] = pm.plant.AK1[crop];  // emergence and maturity on one day
     }
   } else {
-    pm.CRPCOV[crop] = 0;
+    pm.plant.CRPCOV[crop] = 0;
   }
 }
 

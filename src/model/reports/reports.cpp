@@ -12,10 +12,10 @@ constexpr const char* kSpeciesShort[] = {"", "Ca", "Mg", "Na", "K", "Cl", "SO4",
 // Species columns of the balance section: 1..9 and 12..16.
 constexpr int kBalanceSpecies[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16};
 
-bool nsum_monthly(const ProcessModel& pm) { return std::fabs(pm.NSUM - 999.0) < 0.01; }
+bool nsum_monthly(const ProcessModel& pm) { return std::fabs(pm.frame.NSUM - 999.0) < 0.01; }
 
 double report_time(const ProcessModel& pm) {
-  const double t = (pm.CYCNO - 1) * static_cast<double>(pm.CUMT) + pm.TIME;
+  const double t = (pm.clock.CYCNO - 1) * static_cast<double>(pm.clock.CUMT) + pm.clock.TIME;
   return nsum_monthly(pm) ? t / 365.25 : t;
 }
 
@@ -30,17 +30,17 @@ void append_field(std::string& line, const std::string& v) {
 void segment_nodes(const ProcessModel& pm, int j, int& first, int& last) {
   const int KK = pm.KK;
   if (j <= 3) {
-    first = j == 1 ? 2 : pm.ND[j - 1] + 1;
-    last = pm.ND[j];
+    first = j == 1 ? 2 : pm.frame.ND[j - 1] + 1;
+    last = pm.frame.ND[j];
   } else {
-    switch (pm.IFOURTH_LAYER) {
-      case 1: first = 2; last = pm.ND[4]; break;                 // root zone
-      case 3: first = pm.ND[3] + 1; last = KK - 1; break;        // below segment 3
+    switch (pm.frame.IFOURTH_LAYER) {
+      case 1: first = 2; last = pm.frame.ND[4]; break;                 // root zone
+      case 3: first = pm.frame.ND[3] + 1; last = KK - 1; break;        // below segment 3
       case 4: {                                                  // down to the first wet node
         first = 2;
         last = KK - 1;
         for (int i = 2; i <= KK - 1; ++i)
-          if (pm.H[i] >= 0) { last = i; break; }
+          if (pm.water.H[i] >= 0) { last = i; break; }
         break;
       }
       default: first = 2; last = KK - 1; break;                  // whole profile
@@ -51,15 +51,15 @@ void segment_nodes(const ProcessModel& pm, int j, int& first, int& last) {
 }
 
 double node_total(const ProcessModel& pm, int s, int i) {
-  double v = pm.SE[s][i] * pm.W[i] * pm.VOLUME;
-  if (s <= 8 && pm.VAL[s] != 0) v += pm.XSE[s][i] * pm.RHO[i] * pm.VOLUME / pm.VAL[s];
+  double v = pm.sol.SE[s][i] * pm.water.W[i] * pm.chem.VOLUME;
+  if (s <= 8 && pm.chem.VAL[s] != 0) v += pm.sol.XSE[s][i] * pm.soil.RHO[i] * pm.chem.VOLUME / pm.chem.VAL[s];
   return v;
 }
 
 std::string date_text(const ProcessModel& pm) {
-  const std::string d = fmt_i(pm.DAYM), m = fmt_i(pm.MONTH), y = fmt_i(pm.YEAR);
-  if (pm.IDATE == 2) return d + "/" + m + "/" + y;
-  if (pm.IDATE == 3) return y + "/" + m + "/" + d;
+  const std::string d = fmt_i(pm.clock.DAYM), m = fmt_i(pm.clock.MONTH), y = fmt_i(pm.clock.YEAR);
+  if (pm.clock.IDATE == 2) return d + "/" + m + "/" + y;
+  if (pm.clock.IDATE == 3) return y + "/" + m + "/" + d;
   return m + "/" + d + "/" + y;
 }
 
@@ -67,25 +67,25 @@ std::string date_text(const ProcessModel& pm) {
 
 void CALCPHLAB(ProcessModel& pm, const RLL& ph) {
   for (int i = 2; i <= pm.KK - 1; ++i) {
-    const double PHFAC = 10.0 / (pm.RHO[i] * pm.DLZ * 1000.0);
-    const double PHGRWATER = PHFAC * pm.DLZ * pm.AW[i] * 1000.0;
+    const double PHFAC = 10.0 / (pm.soil.RHO[i] * pm.frame.DLZ * 1000.0);
+    const double PHGRWATER = PHFAC * pm.frame.DLZ * pm.soil.AW[i] * 1000.0;
     const double MOLH = std::pow(10.0, -ph[i]) * PHGRWATER / 1000.0;
-    pm.PHLAB[i] = -std::log10((std::pow(10.0, -5.6) * 50.0 / 1000.0 + 1000.0 * MOLH) / (PHGRWATER + 50.0));
+    pm.chem.PHLAB[i] = -std::log10((std::pow(10.0, -5.6) * 50.0 / 1000.0 + 1000.0 * MOLH) / (PHGRWATER + 50.0));
   }
 }
 
 void OUTC(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering Outc");
-  TextWriter& f = pm.F11;
+  TextWriter& f = pm.io.F11;
   const int KK = pm.KK;
 
-  if (pm.PRNTAB >= 1) {
+  if (pm.frame.PRNTAB >= 1) {
     f.writeln("");
     f.writeln(std::string(51, '*'));
     f.writeln("");
     f.writeln("");
-    f.writeln("  TIME" + fmt_f(pm.TIME, 11, 4) + " DAYS     CUMULATIVE TOTALS AND MASS" + " BALANCE (cycle" +
-              fmt_i(pm.CYCNO) + ")");
+    f.writeln("  TIME" + fmt_f(pm.clock.TIME, 11, 4) + " DAYS     CUMULATIVE TOTALS AND MASS" + " BALANCE (cycle" +
+              fmt_i(pm.clock.CYCNO) + ")");
     f.writeln("  DATE  " + date_text(pm));
     f.writeln(std::string("                                WATER           Ca          Mg") +
               "          Na           K          Cl         SO4        HCO3" +
@@ -109,83 +109,83 @@ void OUTC(ProcessModel& pm) {
     };
     auto of = [](const RMM& a) { return [&a](int s, double& v) { v = a[s]; return true; }; };
     auto none = [](int, double&) { return false; };
-    row(" Initially in profile        :", &pm.AWATER, of(pm.APDSE));
-    row(" Currently in profile        :", &pm.PWATER, of(pm.PDSE));
-    row(" Could not infiltrate        :", &pm.EXCESS, none);
-    row(" Change                      :", &pm.DELWAT, of(pm.DELSE));
-    row(" Added: i) Rain              :", &pm.CRAIN, of(pm.CRSE));
-    row("       ii) Irrigation        :", &pm.CIRRIG, of(pm.CISE));
+    row(" Initially in profile        :", &pm.water.AWATER, of(pm.sol.APDSE));
+    row(" Currently in profile        :", &pm.water.PWATER, of(pm.sol.PDSE));
+    row(" Could not infiltrate        :", &pm.water.EXCESS, none);
+    row(" Change                      :", &pm.water.DELWAT, of(pm.sol.DELSE));
+    row(" Added: i) Rain              :", &pm.water.CRAIN, of(pm.sol.CRSE));
+    row("       ii) Irrigation        :", &pm.water.CIRRIG, of(pm.sol.CISE));
     row("      iii) As amendm/ecto-min.", nullptr, [&](int s, double& v) {
-      v = pm.CFER[s] + pm.CMINER[s] * pm.VOLUME;
+      v = pm.sol.CFER[s] + pm.sol.CMINER[s] * pm.chem.VOLUME;
       return true;
     });
     row("       iv) Frm Calc/Gyp/Gibbs:", nullptr, [&](int s, double& v) {
       switch (s) {
-        case 1: v = pm.SOLS1; return true;
-        case 6: v = pm.SOLS6; return true;
-        case 8: v = pm.SOLS8; return true;
-        case 12: v = pm.SOLS12; return true;
+        case 1: v = pm.sol.SOLS1; return true;
+        case 6: v = pm.sol.SOLS6; return true;
+        case 8: v = pm.sol.SOLS8; return true;
+        case 12: v = pm.sol.SOLS12; return true;
         default: return false;
       }
     });
     row("        v) From CO2          :", nullptr, [&](int s, double& v) {
       if (s != 8) return false;
-      v = std::max(pm.CDCO2, 0.0);
+      v = std::max(pm.sol.CDCO2, 0.0);
       return true;
     });
-    row(" Lost:  i) In drainage       :", &pm.CLW, of(pm.CLSE));
-    row("       iv) Evaporation/to CO2:", &pm.CEVAPA, [&](int s, double& v) {
+    row(" Lost:  i) In drainage       :", &pm.water.CLW, of(pm.sol.CLSE));
+    row("       iv) Evaporation/to CO2:", &pm.water.CEVAPA, [&](int s, double& v) {
       if (s != 8) return false;
-      v = std::max(-pm.CDCO2, 0.0);
+      v = std::max(-pm.sol.CDCO2, 0.0);
       return true;
     });
     row("      iii) To Calc/Gyps/Gibbs:", nullptr, [&](int s, double& v) {
       switch (s) {
-        case 1: v = pm.PPTS1; return true;
-        case 6: v = pm.PPTS6; return true;
-        case 8: v = pm.PPTS8; return true;
-        case 12: v = pm.PPTS12; return true;
+        case 1: v = pm.sol.PPTS1; return true;
+        case 6: v = pm.sol.PPTS6; return true;
+        case 8: v = pm.sol.PPTS8; return true;
+        case 12: v = pm.sol.PPTS12; return true;
         default: return false;
       }
     });
-    row("       ii) Tran/plant uptake :", &pm.CTRANA, [&](int s, double& v) {
-      v = pm.CUSE[s] * pm.VOLUME;
+    row("       ii) Tran/plant uptake :", &pm.water.CTRANA, [&](int s, double& v) {
+      v = pm.sol.CUSE[s] * pm.chem.VOLUME;
       return true;
     });
-    row(" Mass error                  :", &pm.WATBAL, of(pm.BALSE));
+    row(" Mass error                  :", &pm.water.WATBAL, of(pm.sol.BALSE));
   }
 
-  if (pm.PRNTAB >= 2) {
+  if (pm.frame.PRNTAB >= 2) {
     f.writeln(std::string("   Node  Theta   Potnl   Flux     ET    Cl    SO4   ") +
               "HCO3    CO3 Balion   Total Calcite Gypsum   SAR    ESP     EC" + "     pH");
     f.writeln(std::string("    mm") + "            " + "kPa     mm      mm" + "   " + "--------------" +
-              (pm.UNITS == 2 ? "---mmol/m2---------------   mass fraction"
+              (pm.frame.UNITS == 2 ? "---mmol/m2---------------   mass fraction"
                              : "---mmol/l----------------   mass fraction") +
               "               " + "mS/m");
     for (int i = 2; i <= KK - 1; ++i) {
-      const double amt = pm.UNITS == 2 ? pm.W[i] * pm.DLZ : 1.0;
-      std::string line = fmt_f((i - 1) * pm.DLZ, 8, 0) + " " + fmt_f(pm.W[i], 8, 6) + " " +
-                         fmt_f(pm.H[i] / KPA_TO_MM, 9, 3) + " " + fmt_f(pm.WFW[i], 7, 2) + " " +
-                         fmt_f(pm.WTRAN[i], 7, 2);
-      const double TOTANS = std::max(pm.SE[9][i], 0.0) + 2 * pm.SE[6][i] + pm.SE[5][i] + pm.SE[7][i] +
-                            2 * pm.SE[8][i];
-      for (int s = 5; s <= 9; ++s) line += " " + fmt_f(pm.SE[s][i] * amt, 6, 2);
+      const double amt = pm.frame.UNITS == 2 ? pm.water.W[i] * pm.frame.DLZ : 1.0;
+      std::string line = fmt_f((i - 1) * pm.frame.DLZ, 8, 0) + " " + fmt_f(pm.water.W[i], 8, 6) + " " +
+                         fmt_f(pm.water.H[i] / KPA_TO_MM, 9, 3) + " " + fmt_f(pm.water.WFW[i], 7, 2) + " " +
+                         fmt_f(pm.water.WTRAN[i], 7, 2);
+      const double TOTANS = std::max(pm.sol.SE[9][i], 0.0) + 2 * pm.sol.SE[6][i] + pm.sol.SE[5][i] + pm.sol.SE[7][i] +
+                            2 * pm.sol.SE[8][i];
+      for (int s = 5; s <= 9; ++s) line += " " + fmt_f(pm.sol.SE[s][i] * amt, 6, 2);
       line += " " + fmt_f(TOTANS * amt, 7, 2);
-      const double calcite = pm.RHO[i] > 0 ? pm.CALCITE[i] * 1e-4 / pm.RHO[i] : 0.0;
-      const double gypsum = pm.RHO[i] > 0 ? pm.GYP[i] * 172e-6 / pm.RHO[i] : 0.0;
+      const double calcite = pm.soil.RHO[i] > 0 ? pm.chem.CALCITE[i] * 1e-4 / pm.soil.RHO[i] : 0.0;
+      const double gypsum = pm.soil.RHO[i] > 0 ? pm.chem.GYP[i] * 172e-6 / pm.soil.RHO[i] : 0.0;
       line += " " + fmt_f(calcite, 15, 10) + " " + fmt_f(gypsum, 15, 10);
-      line += " " + fmt_f(pm.SAR[i], 7, 1) + " " + fmt_f(pm.ESP[i], 7, 1) + " " + fmt_f(pm.EC[i], 7, 1) +
-              " " + fmt_f(pm.PH[i], 7, 2);
+      line += " " + fmt_f(pm.chem.SAR[i], 7, 1) + " " + fmt_f(pm.chem.ESP[i], 7, 1) + " " + fmt_f(pm.chem.EC[i], 7, 1) +
+              " " + fmt_f(pm.chem.PH[i], 7, 2);
       f.writeln(line);
     }
-    f.writeln("        Drainage flux :" + fmt_f(pm.WFW[KK - 1], 6, 2));
+    f.writeln("        Drainage flux :" + fmt_f(pm.water.WFW[KK - 1], 6, 2));
     f.writeln(std::string("  (Water fluxes are cumulative since the previous") + " printout and, except for" +
               " the drainage flux, refer to " + "the upper boundary of each depth segment.");
 
-    const int crop = std::max(pm.CROPNO, 1);
+    const int crop = std::max(pm.plant.CROPNO, 1);
     f.writeln(std::string("          CROP AND ROOT DATA, EXCHANGEABLE") + " AND DISSOLVED CATIONS");
-    f.writeln("  Time:" + fmt_f(pm.TIME, 11, 3) + " Days     Crop cover:" + fmt_f(pm.CRPCOV[crop], 6, 3) +
-              "   Root" + "  Potential:" + fmt_f(pm.HROOT / KPA_TO_MM, 10, 4) + "kPa");
+    f.writeln("  Time:" + fmt_f(pm.clock.TIME, 11, 3) + " Days     Crop cover:" + fmt_f(pm.plant.CRPCOV[crop], 6, 3) +
+              "   Root" + "  Potential:" + fmt_f(pm.plant.HROOT / KPA_TO_MM, 10, 4) + "kPa");
     f.writeln(std::string("   Node  Roots         Ca            Mg") +
               "            Na            K             H             Al            Dissolved");
     std::string h2 = "  Depth", h3 = "    mm  fraction  ";
@@ -197,9 +197,9 @@ void OUTC(ProcessModel& pm) {
     f.writeln(h3 + "     me/l   ");
     static constexpr int kCations[] = {1, 2, 3, 4, 10, 12};
     for (int i = 2; i <= KK - 1; ++i) {
-      std::string line = fmt_f((i - 1) * pm.DLZ, 7, 0) + fmt_f(pm.RDF[i], 9, 3);
-      for (int s : kCations) line += " " + fmt_f(pm.XSE[s][i], 15, 10) + " " + fmt_f(pm.SE[s][i], 15, 10);
-      const double cat = 2 * pm.SE[1][i] + 2 * pm.SE[2][i] + pm.SE[3][i] + pm.SE[4][i];
+      std::string line = fmt_f((i - 1) * pm.frame.DLZ, 7, 0) + fmt_f(pm.plant.RDF[i], 9, 3);
+      for (int s : kCations) line += " " + fmt_f(pm.sol.XSE[s][i], 15, 10) + " " + fmt_f(pm.sol.SE[s][i], 15, 10);
+      const double cat = 2 * pm.sol.SE[1][i] + 2 * pm.sol.SE[2][i] + pm.sol.SE[3][i] + pm.sol.SE[4][i];
       line += " " + fmt_f(cat, 15, 10);
       f.writeln(line);
     }
@@ -209,48 +209,48 @@ void OUTC(ProcessModel& pm) {
 
 void accumulate_summary_and_breakthrough(ProcessModel& pm) {
   const int KK = pm.KK;
-  if (pm.IFGSUM == 1) {
+  if (pm.frame.IFGSUM == 1) {
     for (int j = 1; j <= 4; ++j) {
       int first, last;
       segment_nodes(pm, j, first, last);
       for (int i = first; i <= last; ++i) {
-        pm.TH[j] += pm.W[i] * pm.DLZ * pm.DELT;
-        for (int s = 1; s <= 9; ++s) pm.TSE[s][j] += node_total(pm, s, i) * pm.DELT;
-        pm.TCALCITE[j] += pm.CALCITE[i] * pm.VOLUME * pm.DELT;
-        pm.TGYPSUM[j] += pm.GYP[i] * pm.VOLUME * pm.DELT;
+        pm.frame.TH[j] += pm.water.W[i] * pm.frame.DLZ * pm.clock.DELT;
+        for (int s = 1; s <= 9; ++s) pm.frame.TSE[s][j] += node_total(pm, s, i) * pm.clock.DELT;
+        pm.frame.TCALCITE[j] += pm.chem.CALCITE[i] * pm.chem.VOLUME * pm.clock.DELT;
+        pm.frame.TGYPSUM[j] += pm.chem.GYP[i] * pm.chem.VOLUME * pm.clock.DELT;
       }
     }
-    for (int s = 1; s <= NCHEM; ++s) pm.FSE[s] += pm.LSE[s];
+    for (int s = 1; s <= NCHEM; ++s) pm.frame.FSE[s] += pm.sol.LSE[s];
   }
 
-  if (pm.IFGBTC > 0 && pm.BF13) {
+  if (pm.frame.IFGBTC > 0 && pm.io.BF13) {
     const bool years = nsum_monthly(pm);
-    if (!pm.BTCHEADER) {
+    if (!pm.frame.BTCHEADER) {
       std::string h = years ? "     Years         mm        PV " : "      Days         mm        PV ";
       for (int s = 1; s <= 8; ++s)
         h += fmt_s(std::string(kSpeciesShort[s]) + "-conc", 11) + fmt_s(std::string(kSpeciesShort[s]) + "-cum", 11);
       h += fmt_s("EC", 11);
-      pm.F13.writeln(h);
-      pm.BTCHEADER = true;
+      pm.io.F13.writeln(h);
+      pm.frame.BTCHEADER = true;
     }
     // A line each time the drainage since the previous line reaches FWBTC
     // (and only after some drainage, so a zero increment cannot write a line
     // at every step).
-    if (pm.FWBTCI >= pm.FWBTC && pm.FWBTCI > 0) {
+    if (pm.water.FWBTCI >= pm.frame.FWBTC && pm.water.FWBTCI > 0) {
       double PVOL = 0;
-      for (int i = 2; i <= KK - 1; ++i) PVOL += pm.W[i] * pm.DLZ;
+      for (int i = 2; i <= KK - 1; ++i) PVOL += pm.water.W[i] * pm.frame.DLZ;
       std::string line = fmt_f(report_time(pm), 10, 4);
-      append_field(line, fmt_f(pm.CLW, 10, 1));
-      append_field(line, fmt_f(PVOL > 0 ? pm.CLW / PVOL : 0.0, 10, 3));
+      append_field(line, fmt_f(pm.water.CLW, 10, 1));
+      append_field(line, fmt_f(PVOL > 0 ? pm.water.CLW / PVOL : 0.0, 10, 3));
       line += ' ';
-      const double q = pm.FLUX[KK - 1];
+      const double q = pm.water.FLUX[KK - 1];
       for (int s = 1; s <= 8; ++s) {
-        append_field(line, fmt_f(std::fabs(q) > 1e-12 ? pm.LSE[s] / q : 0.0, 11, 3));
-        append_field(line, fmt_f(pm.CLSE[s], 11, 3));
+        append_field(line, fmt_f(std::fabs(q) > 1e-12 ? pm.sol.LSE[s] / q : 0.0, 11, 3));
+        append_field(line, fmt_f(pm.sol.CLSE[s], 11, 3));
       }
-      append_field(line, fmt_f(pm.EC[KK - 1], 11, 3));
-      pm.F13.writeln(line);
-      pm.FWBTCI = 0;
+      append_field(line, fmt_f(pm.chem.EC[KK - 1], 11, 3));
+      pm.io.F13.writeln(line);
+      pm.water.FWBTCI = 0;
     }
   }
 }
@@ -258,8 +258,8 @@ void accumulate_summary_and_breakthrough(ProcessModel& pm) {
 void write_summary_line(ProcessModel& pm) {
   const int KK = pm.KK;
   const bool monthly = nsum_monthly(pm);
-  TextWriter& f = pm.F12;
-  if (!pm.SUMHEADER) {
+  TextWriter& f = pm.io.F12;
+  if (!pm.frame.SUMHEADER) {
     std::string h = monthly ? "     Years      Year     Month" : "      Days      Year     Month";
     h += monthly ? "      Rain Irrigation  Runoff   ActEvap   PotEvap   ActTran"
                  : "      Rain  Irrigation  Runoff   ActEvap   PotEvap   ActTran";
@@ -281,68 +281,68 @@ void write_summary_line(ProcessModel& pm) {
       h += fmt_s("T" + std::to_string(j) + "Gypsum", 11);
     }
     f.writeln(h);
-    pm.SUMHEADER = true;
+    pm.frame.SUMHEADER = true;
   }
 
-  const double rsume = pm.RSUME > 0 ? pm.RSUME : 1.0;
+  const double rsume = pm.frame.RSUME > 0 ? pm.frame.RSUME : 1.0;
   double watertable = 9999;
   for (int i = 2; i <= KK - 1; ++i) {
-    if (pm.H[i] >= 0) {
-      watertable = -(i - 1.5) * pm.DLZ;
+    if (pm.water.H[i] >= 0) {
+      watertable = -(i - 1.5) * pm.frame.DLZ;
       break;
     }
   }
-  const double cum[] = {pm.CRAIN, pm.CIRRIG, pm.EXCESS, pm.CEVAPA, pm.CEVAPP, pm.CTRANA, pm.CTRANP, pm.CLW};
+  const double cum[] = {pm.water.CRAIN, pm.water.CIRRIG, pm.water.EXCESS, pm.water.CEVAPA, pm.water.CEVAPP, pm.water.CTRANA, pm.water.CTRANP, pm.water.CLW};
   std::string line;
   auto put = [&line](const std::string& v) { append_field(line, v); };
   put(fmt_f(report_time(pm), 10, 4));
-  put(fmt_i(pm.IY, 10));
-  put(fmt_i(pm.IM, 10));
-  for (int k = 0; k < 8; ++k) put(fmt_f(cum[k] - pm.RR[k + 1], 10, 1));
+  put(fmt_i(pm.clock.IY, 10));
+  put(fmt_i(pm.clock.IM, 10));
+  for (int k = 0; k < 8; ++k) put(fmt_f(cum[k] - pm.frame.RR[k + 1], 10, 1));
   put(fmt_f(watertable, 10, 1));
-  put(fmt_f(pm.FW0, 10, 1));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.FW[j], 10, 1));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.TH[j] / rsume, 10, 1));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.W[pm.ND[j]], 10, 3));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.H[pm.ND[j]] / KPA_TO_MM, 10, 1));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.SAR[pm.ND[j]], 11, 2));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.EC[pm.ND[j]], 11, 2));
-  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.PH[pm.ND[j]], 11, 2));
+  put(fmt_f(pm.water.FW0, 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.water.FW[j], 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.frame.TH[j] / rsume, 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.water.W[pm.frame.ND[j]], 10, 3));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.water.H[pm.frame.ND[j]] / KPA_TO_MM, 10, 1));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.chem.SAR[pm.frame.ND[j]], 11, 2));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.chem.EC[pm.frame.ND[j]], 11, 2));
+  for (int j = 1; j <= 4; ++j) put(fmt_f(pm.chem.PH[pm.frame.ND[j]], 11, 2));
   for (int j = 1; j <= 4; ++j)
-    for (int s = 1; s <= 8; ++s) put(fmt_f(pm.SE[s][pm.ND[j]], 11, 3));
+    for (int s = 1; s <= 8; ++s) put(fmt_f(pm.sol.SE[s][pm.frame.ND[j]], 11, 3));
   for (int j = 1; j <= 4; ++j)
-    for (int s = 1; s <= 4; ++s) put(fmt_f(pm.XSE[s][pm.ND[j]], 11, 3));
+    for (int s = 1; s <= 4; ++s) put(fmt_f(pm.sol.XSE[s][pm.frame.ND[j]], 11, 3));
   for (int j = 1; j <= 4; ++j)
-    for (int s = 1; s <= 9; ++s) put(fmt_f(pm.TSE[s][j] / rsume, 11, 3));
+    for (int s = 1; s <= 9; ++s) put(fmt_f(pm.frame.TSE[s][j] / rsume, 11, 3));
   for (int j = 1; j <= 4; ++j) {
-    put(fmt_f(pm.TCALCITE[j] / rsume, 11, 3));
-    put(fmt_f(pm.TGYPSUM[j] / rsume, 11, 3));
+    put(fmt_f(pm.frame.TCALCITE[j] / rsume, 11, 3));
+    put(fmt_f(pm.frame.TGYPSUM[j] / rsume, 11, 3));
   }
   f.writeln(line);
 
   if (monthly) {
     line.clear();
     put(fmt_f(report_time(pm), 10, 4));
-    put(fmt_i(pm.IY, 10));
-    put(fmt_i(pm.IM, 10));
-    put(fmt_f(pm.CRAIN - pm.RR[1], 10, 1));
-    put(fmt_f(pm.CEVAPA + pm.CTRANA - pm.RR[4] - pm.RR[6], 10, 1));
-    put(fmt_f(pm.CLW - pm.RR[8], 10, 1));
-    put(fmt_f(pm.EXCESS - pm.RR[3], 10, 1));
+    put(fmt_i(pm.clock.IY, 10));
+    put(fmt_i(pm.clock.IM, 10));
+    put(fmt_f(pm.water.CRAIN - pm.frame.RR[1], 10, 1));
+    put(fmt_f(pm.water.CEVAPA + pm.water.CTRANA - pm.frame.RR[4] - pm.frame.RR[6], 10, 1));
+    put(fmt_f(pm.water.CLW - pm.frame.RR[8], 10, 1));
+    put(fmt_f(pm.water.EXCESS - pm.frame.RR[3], 10, 1));
     WWRITELN(pm, line);
   }
 
-  pm.RSUME = 0;
-  pm.FW0 = 0;
-  pm.FW.fill(0.0);
-  pm.FSE.fill(0.0);
-  pm.TH.fill(0.0);
-  pm.TCALCITE.fill(0.0);
-  pm.TGYPSUM.fill(0.0);
-  pm.WSFER.fill(0.0);
-  pm.WRUNOFF_LOAD.fill(0.0);
-  for (auto& a : pm.TSE) a.fill(0.0);
-  for (int k = 0; k < 8; ++k) pm.RR[k + 1] = cum[k];
+  pm.frame.RSUME = 0;
+  pm.water.FW0 = 0;
+  pm.water.FW.fill(0.0);
+  pm.frame.FSE.fill(0.0);
+  pm.frame.TH.fill(0.0);
+  pm.frame.TCALCITE.fill(0.0);
+  pm.frame.TGYPSUM.fill(0.0);
+  pm.frame.WSFER.fill(0.0);
+  pm.sol.WRUNOFF_LOAD.fill(0.0);
+  for (auto& a : pm.frame.TSE) a.fill(0.0);
+  for (int k = 0; k < 8; ++k) pm.frame.RR[k + 1] = cum[k];
 }
 
 void PASSDATAOUT(ProcessModel& pm) {
@@ -352,24 +352,24 @@ void PASSDATAOUT(ProcessModel& pm) {
   const int KK = pm.KK;
 
   // Yearly means; without any heat step the sums are handed back as they are.
-  pm.CLAYCOUNT = std::max(pm.CLAYCOUNT, 1.0);
-  pm.TEMPCOUNT = std::max(pm.TEMPCOUNT, 1.0);
+  pm.soil.CLAYCOUNT = std::max(pm.soil.CLAYCOUNT, 1.0);
+  pm.heat.TEMPCOUNT = std::max(pm.heat.TEMPCOUNT, 1.0);
   for (int i = 1; i <= KK; ++i) {
-    pm.TEMPGEM[i] /= pm.TEMPCOUNT;
-    pm.CLAYDISPIND[i] /= pm.CLAYCOUNT;
+    pm.heat.TEMPGEM[i] /= pm.heat.TEMPCOUNT;
+    pm.soil.CLAYDISPIND[i] /= pm.soil.CLAYCOUNT;
   }
   for (int i = 2; i <= KK - 1; ++i) {
-    in.TEMPGEM[i - 1] = pm.TEMPGEM[i];
-    in.CLAYDISPIND[i - 1] = pm.CLAYDISPIND[i];
+    in.TEMPGEM[i - 1] = pm.heat.TEMPGEM[i];
+    in.CLAYDISPIND[i - 1] = pm.soil.CLAYDISPIND[i];
   }
 
   out = in;
 
   auto each_sc = [&](auto&& fn) {
-    fn(out.SC1, pm.SC1); fn(out.SC2, pm.SC2); fn(out.SC3, pm.SC3); fn(out.SC4, pm.SC4);
-    fn(out.SC5, pm.SC5); fn(out.SC6, pm.SC6); fn(out.SC7, pm.SC7); fn(out.SC8, pm.SC8);
-    fn(out.SC9, pm.SC9); fn(out.SC10, pm.SC10); fn(out.SC11, pm.SC11); fn(out.SC12, pm.SC12);
-    fn(out.SC13, pm.SC13); fn(out.SC14, pm.SC14); fn(out.SC15, pm.SC15);
+    fn(out.SC1, pm.chem.SC1); fn(out.SC2, pm.chem.SC2); fn(out.SC3, pm.chem.SC3); fn(out.SC4, pm.chem.SC4);
+    fn(out.SC5, pm.chem.SC5); fn(out.SC6, pm.chem.SC6); fn(out.SC7, pm.chem.SC7); fn(out.SC8, pm.chem.SC8);
+    fn(out.SC9, pm.chem.SC9); fn(out.SC10, pm.chem.SC10); fn(out.SC11, pm.chem.SC11); fn(out.SC12, pm.chem.SC12);
+    fn(out.SC13, pm.chem.SC13); fn(out.SC14, pm.chem.SC14); fn(out.SC15, pm.chem.SC15);
   };
   if (in.FIRSTYEAR && in.NN1 != 0)
     each_sc([&](PROFILE& o, const RLL& n) {
@@ -378,69 +378,69 @@ void PASSDATAOUT(ProcessModel& pm) {
 
   // Clay migration is not part of the process model yet: the bulk density
   // stays as it was.
-  const RLL& NEWRHO = pm.RHO;
+  const RLL& NEWRHO = pm.soil.RHO;
 
   static constexpr int kSolution[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15};
   static constexpr int kExch[] = {1, 2, 3, 4, 10, 12};
   for (int i = 2; i <= KK - 1; ++i) {
     const int k = i - 1;
-    out.AW[k] = pm.W[i];
-    out.AH[k] = pm.H[i] / KPA_TO_MM;
-    out.FLUX[k] = pm.WFW[i];
-    out.ET[k] = pm.CTRAN[i];
-    out.TEMPGEM[k] = pm.TEMPGEM[i];
-    out.ATEM[k] = pm.TEM[i];
-    for (int s : kSolution) out.SEA[s][k] = pm.SE[s][i];
-    out.HCO3[k] = pm.SE[7][i];
-    out.CO3[k] = pm.SE[8][i];
-    out.DOC[k] = pm.DOC[i];
-    out.DOCPERC[k] = NEWRHO[i] > 0 ? pm.DOC[i] * 10.0 / (pm.DLZ * 1.0 * NEWRHO[i]) : 0.0;
-    out.CALCITEA[k] = pm.CALCITE[i] * 100.0 * pm.DLZ / 1e6;
-    out.GYPA[k] = pm.GYP[i] * 172.0 * pm.DLZ / 1e6;
-    out.SAR[k] = pm.SAR[i];
-    out.ESP[k] = pm.ESP[i];
-    out.EC[k] = pm.EC[i];
-    out.PH[k] = pm.PH[i];
-    out.APCO2[k] = pm.PCO2[i];
-    out.WE.GIBBSITEPOOL[k] = pm.WE.GIBBSITEPOOL[i];
-    out.SUM21[k] = pm.SUM21[i];
-    out.MM21[k] = pm.MM21[i];
-    out.RDF[k] = pm.RDF[i];
-    out.CLAYDISPIND[k] = pm.CLAYDISPIND[i];
+    out.AW[k] = pm.water.W[i];
+    out.AH[k] = pm.water.H[i] / KPA_TO_MM;
+    out.FLUX[k] = pm.water.WFW[i];
+    out.ET[k] = pm.water.CTRAN[i];
+    out.TEMPGEM[k] = pm.heat.TEMPGEM[i];
+    out.ATEM[k] = pm.heat.TEM[i];
+    for (int s : kSolution) out.SEA[s][k] = pm.sol.SE[s][i];
+    out.HCO3[k] = pm.sol.SE[7][i];
+    out.CO3[k] = pm.sol.SE[8][i];
+    out.DOC[k] = pm.carbon.DOC[i];
+    out.DOCPERC[k] = NEWRHO[i] > 0 ? pm.carbon.DOC[i] * 10.0 / (pm.frame.DLZ * 1.0 * NEWRHO[i]) : 0.0;
+    out.CALCITEA[k] = pm.chem.CALCITE[i] * 100.0 * pm.frame.DLZ / 1e6;
+    out.GYPA[k] = pm.chem.GYP[i] * 172.0 * pm.frame.DLZ / 1e6;
+    out.SAR[k] = pm.chem.SAR[i];
+    out.ESP[k] = pm.chem.ESP[i];
+    out.EC[k] = pm.chem.EC[i];
+    out.PH[k] = pm.chem.PH[i];
+    out.APCO2[k] = pm.chem.PCO2[i];
+    out.WE.GIBBSITEPOOL[k] = pm.weathering.WE.GIBBSITEPOOL[i];
+    out.SUM21[k] = pm.soil.SUM21[i];
+    out.MM21[k] = pm.soil.MM21[i];
+    out.RDF[k] = pm.plant.RDF[i];
+    out.CLAYDISPIND[k] = pm.soil.CLAYDISPIND[i];
     for (int s : kExch) {
-      out.AXSE[s][k] = pm.XSE[s][i];
-      out.AXSE_OC[s][k] = pm.XSE_OC[s][i];
-      out.AXSE_CLAY[s][k] = pm.XSE_CLAY[s][i];
+      out.AXSE[s][k] = pm.sol.XSE[s][i];
+      out.AXSE_OC[s][k] = pm.sol.XSE_OC[s][i];
+      out.AXSE_CLAY[s][k] = pm.sol.XSE_CLAY[s][i];
     }
-    const double alk = 2 * pm.SE[8][i] + pm.SE[7][i] + pm.SE[11][i] - pm.SE[10][i];
+    const double alk = 2 * pm.sol.SE[8][i] + pm.sol.SE[7][i] + pm.sol.SE[11][i] - pm.sol.SE[10][i];
     out.ALKALINITY[k] = alk;
     out.SEA[7][k] = alk;  // the next year starts with the alkalinity as bicarbonate
-    out.DISSOLVEDCATEQ[k] = 2 * pm.SE[1][i] + 2 * pm.SE[2][i] + pm.SE[3][i] + pm.SE[4][i];
+    out.DISSOLVEDCATEQ[k] = 2 * pm.sol.SE[1][i] + 2 * pm.sol.SE[2][i] + pm.sol.SE[3][i] + pm.sol.SE[4][i];
     auto exch_sum = [&](const SPECIES_PROFILE& x) {
       double v = x[1][i] + x[2][i] + x[3][i] + x[4][i];
-      if (pm.TYPECHEM != 1) v += x[10][i] + x[12][i];
+      if (pm.frame.TYPECHEM != 1) v += x[10][i] + x[12][i];
       return v;
     };
-    out.ACEC[k] = exch_sum(pm.XSE);
-    out.ACEC_OC[k] = exch_sum(pm.XSE_OC);
-    out.ACEC_CLAY[k] = exch_sum(pm.XSE_CLAY);
+    out.ACEC[k] = exch_sum(pm.sol.XSE);
+    out.ACEC_OC[k] = exch_sum(pm.sol.XSE_OC);
+    out.ACEC_CLAY[k] = exch_sum(pm.sol.XSE_CLAY);
     out.BS[k] = out.ACEC[k] != 0
-                    ? 100.0 * (pm.XSE[1][i] + pm.XSE[2][i] + pm.XSE[3][i] + pm.XSE[4][i]) / out.ACEC[k]
+                    ? 100.0 * (pm.sol.XSE[1][i] + pm.sol.XSE[2][i] + pm.sol.XSE[3][i] + pm.sol.XSE[4][i]) / out.ACEC[k]
                     : 0.0;
-    out.CLAY[k] = pm.CLAY[i];
-    out.CLAYM[k] = pm.CLAYM[i];
-    out.SILT[k] = pm.SILT[i];
-    out.SILTM[k] = pm.SILTM[i];
-    out.SAND[k] = pm.SAND[i];
-    out.SANDM[k] = pm.SANDM[i];
-    out.FINESANDM[k] = pm.FINESANDM[i];
-    out.OC[k] = pm.OC[i];
-    out.OCM[k] = pm.OCM[i];
+    out.CLAY[k] = pm.soil.CLAY[i];
+    out.CLAYM[k] = pm.soil.CLAYM[i];
+    out.SILT[k] = pm.soil.SILT[i];
+    out.SILTM[k] = pm.soil.SILTM[i];
+    out.SAND[k] = pm.soil.SAND[i];
+    out.SANDM[k] = pm.soil.SANDM[i];
+    out.FINESANDM[k] = pm.soil.FINESANDM[i];
+    out.OC[k] = pm.soil.OC[i];
+    out.OCM[k] = pm.soil.OCM[i];
     out.RHO[k] = NEWRHO[i];
   }
 
   // Carbon state (litter layer = node 1).
-  const ROTHCREC& r = pm.ROTHC;
+  const ROTHCREC& r = pm.carbon.ROTHC;
   ROTHCREC& o = out.ROTHC;
   o.VEGETATIE = r.VEGETATIE.substr(0, 15);
   o.PLANTRESSUM = r.PLANTRESSUM;
@@ -491,19 +491,19 @@ void PASSDATAOUT(ProcessModel& pm) {
   for (int s = 1; s <= NCHEM; ++s) {
     for (int i = 1; i <= KK - 1; ++i) {
       const int k = i - 1;
-      out.CHEMDPMPOOL[s][k] = pm.CHEMDPMPOOL[s][i];
-      out.CHEMRPMPOOL[s][k] = pm.CHEMRPMPOOL[s][i];
-      out.CHEMBIOPOOL[s][k] = pm.CHEMBIOPOOL[s][i];
-      out.CHEMHUMPOOL[s][k] = pm.CHEMHUMPOOL[s][i];
-      out.CHEMIOMPOOL[s][k] = pm.CHEMIOMPOOL[s][i];
-      out.CHEMCO2POOL[s][k] = pm.CHEMCO2POOL[s][i];
+      out.CHEMDPMPOOL[s][k] = pm.carbon.CHEMDPMPOOL[s][i];
+      out.CHEMRPMPOOL[s][k] = pm.carbon.CHEMRPMPOOL[s][i];
+      out.CHEMBIOPOOL[s][k] = pm.carbon.CHEMBIOPOOL[s][i];
+      out.CHEMHUMPOOL[s][k] = pm.carbon.CHEMHUMPOOL[s][i];
+      out.CHEMIOMPOOL[s][k] = pm.carbon.CHEMIOMPOOL[s][i];
+      out.CHEMCO2POOL[s][k] = pm.carbon.CHEMCO2POOL[s][i];
     }
   }
 
   // Weathering state.
   for (int i = 2; i <= KK - 1; ++i) {
     const int k = i - 1;
-    const WEATHERINGREC& w = pm.WE;
+    const WEATHERINGREC& w = pm.weathering.WE;
     out.WE.GIBBSITEPOOL[k] = w.GIBBSITEPOOL[i];
     out.WE.WE_CAPOOL[k] = w.WE_CAPOOL[i];
     out.WE.WE_MGPOOL[k] = w.WE_MGPOOL[i];

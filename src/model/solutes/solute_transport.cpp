@@ -23,13 +23,13 @@ void SINKC(ProcessModel& pm) {
   auto& USE = pm.chem.USE;
   auto& CSINK = pm.chem.CSINK;
   const int KK = pm.KK;
-  const double DELT = pm.DELT;
+  const double DELT = pm.clock.DELT;
   for (int s = 1; s <= kSolution; ++s)
     for (int i = 1; i <= KK; ++i) USE[s][i] = 0.0;
 
   // Relative uptake of the cations; a ratio of zero means the species is not
   // taken up and sets no limit on the others.
-  const double rel[5] = {pm.RELAL, pm.RELK, pm.RELNA, pm.RELMG, pm.RELCA};
+  const double rel[5] = {pm.weathering.RELAL, pm.weathering.RELK, pm.weathering.RELNA, pm.weathering.RELMG, pm.weathering.RELCA};
   const int relspecies[5] = {SP_AL, SP_K, SP_NA, SP_MG, SP_CA};
 
   for (int i = 2; i <= KK - 1; ++i) {
@@ -38,24 +38,24 @@ void SINKC(ProcessModel& pm) {
     bool any = false;
     for (int n = 0; n < 5; ++n) {
       if (rel[n] == 0.0) continue;
-      const double r = pm.SS[relspecies[n]][i] / rel[n];
+      const double r = pm.sol.SS[relspecies[n]][i] / rel[n];
       usemax = any ? std::min(usemax, r) : r;
       any = true;
     }
     std::array<double, kSolution + 1> f{};
     if (usemax != 0.0) {
-      f[SP_CA] = usemax * pm.RELCA;
-      f[SP_MG] = usemax * pm.RELMG;
-      f[SP_NA] = usemax * pm.RELNA;
-      f[SP_K] = usemax * pm.RELK;
-      f[SP_AL] = usemax * pm.RELAL;
+      f[SP_CA] = usemax * pm.weathering.RELCA;
+      f[SP_MG] = usemax * pm.weathering.RELMG;
+      f[SP_NA] = usemax * pm.weathering.RELNA;
+      f[SP_K] = usemax * pm.weathering.RELK;
+      f[SP_AL] = usemax * pm.weathering.RELAL;
     } else {
       f[SP_CA] = f[SP_MG] = f[SP_NA] = f[SP_K] = f[SP_AL] = 1.0;
     }
     f[SP_CL] = f[SP_SO4] = f[SP_HCO3] = f[SP_CO3] = 1.0;
 
     // Charge balance of the uptake: reduce the side that carries more charge.
-    const auto& SS = pm.SS;
+    const auto& SS = pm.sol.SS;
     const double cbal1 = 2.0 * (f[SP_CA] * SS[SP_CA][i] + f[SP_MG] * SS[SP_MG][i]) +
                          f[SP_NA] * SS[SP_NA][i] + f[SP_K] * SS[SP_K][i] +
                          3.0 * f[SP_AL] * SS[SP_AL][i];
@@ -78,19 +78,19 @@ void SINKC(ProcessModel& pm) {
     for (int s = 1; s <= kSolution; ++s) {
       const bool taken = (s <= 8) || s == SP_AL;
       if (taken) {
-        const double u = f[s] * pm.A[i] * SS[s][i] * DELT;
-        const double cap = std::max(single(SS[s][i]), 0.0) * pm.Y[i];
+        const double u = f[s] * pm.water.A[i] * SS[s][i] * DELT;
+        const double cap = std::max(single(SS[s][i]), 0.0) * pm.water.Y[i];
         USE[s][i] = std::min(u, cap);
       }
-      pm.DUSE[s][i] += USE[s][i];
-      pm.CUSE[s] += USE[s][i];
+      pm.sol.DUSE[s][i] += USE[s][i];
+      pm.sol.CUSE[s] += USE[s][i];
     }
   }
 
   for (int i = 2; i <= KK - 1; ++i) {
     for (int s = 1; s <= kSolution; ++s) {
-      const double rel_s = DELT * pm.CHEMCO2POOL[s][i];
-      pm.CMINER[s] += rel_s;
+      const double rel_s = DELT * pm.carbon.CHEMCO2POOL[s][i];
+      pm.sol.CMINER[s] += rel_s;
       CSINK[s][i] = rel_s - USE[s][i];
     }
   }
@@ -101,27 +101,27 @@ void SOLC(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering Solc");
   const int KK = pm.KK;
   const int NB = KK - 1;  // bottom soil node
-  const double DELT = pm.DELT, DLZ = pm.DLZ;
-  const auto& Y = pm.Y;
-  auto& W = pm.W;
+  const double DELT = pm.clock.DELT, DLZ = pm.frame.DLZ;
+  const auto& Y = pm.water.Y;
+  auto& W = pm.water.W;
 
   // Flux densities for the transport: nothing leaves through the surface,
   // nothing passes the bottom under a zero-flux condition.
   std::array<double, MAXLAYERS + 2> q{};
-  for (int i = 1; i <= KK; ++i) q[i] = pm.FLXDEN[i];
+  for (int i = 1; i <= KK; ++i) q[i] = pm.water.FLXDEN[i];
   if (q[1] < 0.0) {
     q[1] = 0.0;
   } else {
     W[1] = Y[1] - q[1] * DELT / DLZ;
   }
-  if (pm.R9 == 3.0) q[NB] = 0.0;
+  if (pm.frame.R9 == 3.0) q[NB] = 0.0;
 
   // Dispersion coefficients (including the water content) at the internodes.
   std::array<double, MAXLAYERS + 2> Dc{};
   for (int i = 2; i <= NB; ++i) {
     const double thm = (Y[i] + W[i] + Y[i + 1] + W[i + 1]) / 4.0;
-    const double ts = pm.TS[i];
-    Dc[i] = pm.DIFO * std::pow(thm, 3.33) / (ts * ts) + pm.LAMBDA[i] * std::fabs(q[i]);
+    const double ts = pm.water.TS[i];
+    Dc[i] = pm.heat.DIFO * std::pow(thm, 3.33) / (ts * ts) + pm.soil.LAMBDA[i] * std::fabs(q[i]);
   }
   Dc[1] = 0.0;
   Dc[NB] = 0.0;
@@ -175,10 +175,10 @@ void SOLC(ProcessModel& pm) {
   // independent: the loops over the nodes hold the loop over the species,
   // so that the divisions of different species overlap.
   std::array<std::array<double, MAXLAYERS + 2>, kTransported + 1> G1;
-  const double r9 = pm.R9;
+  const double r9 = pm.frame.R9;
   for (int i = 2; i <= NB; ++i) {
     for (int s = 1; s <= kTransported; ++s) {
-      const auto& S = pm.SS[s];
+      const auto& S = pm.sol.SS[s];
       double d1 = P[i] * S[i] + Qw[i] * S[i - 1] + Rw[i] * S[i + 1];
       if (s <= kSolution) d1 += pm.chem.CSINK[s][i] / DELT;
       double g = (i == 2) ? (d1 - A1[2] * S[1]) / den[2] : (d1 - A1[i] * G1[s][i - 1]) / den[i];
@@ -187,13 +187,13 @@ void SOLC(ProcessModel& pm) {
     }
   }
   for (int s = 1; s <= kTransported; ++s) {
-    auto& C = pm.SE[s];
-    if (r9 == 1.0) C[KK] = pm.SS[s][KK];
+    auto& C = pm.sol.SE[s];
+    if (r9 == 1.0) C[KK] = pm.sol.SS[s][KK];
     else if (r9 == 2.0 || r9 == 3.0) C[KK] = 0.0;
   }
   for (int i = NB; i >= 2; --i) {
     for (int s = 1; s <= kTransported; ++s) {
-      auto& C = pm.SE[s];
+      auto& C = pm.sol.SE[s];
       if (s == SP_BALION) {
         // The balancing ion carries a signed charge surplus: no clipping.
         C[i] = single(G1[s][i] - F1[i] * C[i + 1]);
@@ -204,21 +204,21 @@ void SOLC(ProcessModel& pm) {
     }
   }
   for (int s = 1; s <= kTransported; ++s) {
-    const auto& S = pm.SS[s];
-    auto& C = pm.SE[s];
+    const auto& S = pm.sol.SS[s];
+    auto& C = pm.sol.SE[s];
     // Leaching through the bottom of the profile.
     const double qb = q[NB];
-    pm.LSE[s] = qb >= 0.0 ? qb * DELT * (S[NB] + C[NB]) / 2.0 : qb * DELT * (S[KK] + C[KK]) / 2.0;
+    pm.sol.LSE[s] = qb >= 0.0 ? qb * DELT * (S[NB] + C[NB]) / 2.0 : qb * DELT * (S[KK] + C[KK]) / 2.0;
     // Fluxes through the tops of the summary segments.
     for (int j = 1; j <= 4; ++j) {
-      const int i = pm.ND[j];
+      const int i = pm.frame.ND[j];
       if (i < 1 || i > NB) continue;
       if (i < NB) {
         pm.chem.FSE[s][j] += DELT * 0.25 *
                              ((C[i] + S[i] - C[i + 1] - S[i + 1]) * Dc[i] / DLZ +
                               (S[i] + C[i] + S[i + 1] + C[i + 1]) * q[i]);
       } else {
-        pm.chem.FSE[s][j] += pm.LSE[s];
+        pm.chem.FSE[s][j] += pm.sol.LSE[s];
       }
     }
   }
@@ -228,18 +228,18 @@ void SOLC(ProcessModel& pm) {
 void CELLC(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering Cellc");
   const int KK = pm.KK;
-  const double a = pm.FLUX[KK - 1];
-  const double cellw = pm.CELLW;
+  const double a = pm.water.FLUX[KK - 1];
+  const double cellw = pm.frame.CELLW;
   for (int s = 1; s <= kSolution; ++s) {
     double& m = pm.chem.CMASS[s];
-    if (pm.N1PRT == 0) m = pm.BBSE[s] * cellw;
+    if (pm.frame.N1PRT == 0) m = pm.water.BBSE[s] * cellw;
     if (a >= 0.0) {
-      m = m + a * (pm.SS[s][KK - 1] + pm.SE[s][KK - 1]) / 2.0 - a * m / cellw;
+      m = m + a * (pm.sol.SS[s][KK - 1] + pm.sol.SE[s][KK - 1]) / 2.0 - a * m / cellw;
     } else {
       const double kept = std::max(0.0, single(m + a * m / cellw));
-      m = kept - a * pm.BBSE[s];
+      m = kept - a * pm.water.BBSE[s];
     }
-    pm.SS[s][KK] = std::max(0.0, single(m / cellw));
+    pm.sol.SS[s][KK] = std::max(0.0, single(m / cellw));
   }
   SINGLETRACEWRITELN(pm, " Leaving Cellc");
 }

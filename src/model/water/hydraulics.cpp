@@ -18,9 +18,9 @@ inline double single(double x) { return static_cast<double>(static_cast<float>(x
 // at a further 0.01 %.
 double conductivity_factor(const ProcessModel& pm, int COMPNR, double T) {
   double c = 1.0;
-  if ((COMPNR - 2) * pm.DLZ == pm.WATERTABLEDEPTH)
+  if ((COMPNR - 2) * pm.frame.DLZ == pm.frame.WATERTABLEDEPTH)
     c = 0.01;
-  else if ((COMPNR - 1) * pm.DLZ >= pm.PDEPTH && pm.WATERTABLEDEPTH <= pm.PDEPTH)
+  else if ((COMPNR - 1) * pm.frame.DLZ >= pm.frame.PDEPTH && pm.frame.WATERTABLEDEPTH <= pm.frame.PDEPTH)
     c = 0.001;
   return T < 0 ? 0.0001 * c : c;
 }
@@ -35,7 +35,7 @@ bool has_van_genuchten(const HydraulicState& h, int i) {
 // water content L, parabola above it), for nodes without van Genuchten
 // parameters.
 double inverse_retention(const ProcessModel& pm, int i, double w) {
-  const double TS = pm.TS[i], A = pm.AEV[i], B = pm.BCAM[i], RL = pm.L[i];
+  const double TS = pm.water.TS[i], A = pm.water.AEV[i], B = pm.water.BCAM[i], RL = pm.water.L[i];
   if (!(TS > 0) || !(w >= 0 && w <= TS)) potl_range_error();
   if (w <= 0) return POTL_DRY;
   double p;
@@ -63,7 +63,7 @@ double THETA(const ProcessModel& pm, int COMPNR, double P, double G, double TS, 
 }
 
 double THETA(const ProcessModel& pm, int i, double h) {
-  return THETA(pm, i, h, pm.RG[i], pm.TS[i], pm.AEV[i], pm.BCAM[i], pm.L[i], pm.TM[i], pm.HM[i]);
+  return THETA(pm, i, h, pm.water.RG[i], pm.water.TS[i], pm.water.AEV[i], pm.water.BCAM[i], pm.water.L[i], pm.water.TM[i], pm.water.HM[i]);
 }
 
 double HC(const ProcessModel& pm, int COMPNR, double P, double G, double RKS, double A, double B,
@@ -78,14 +78,14 @@ double HC(const ProcessModel& pm, int COMPNR, double P, double G, double RKS, do
 }
 
 double HC(const ProcessModel& pm, int i, double h) {
-  return HC(pm, i, h, pm.RG[i], pm.KS[i], pm.AEV[i], pm.BCAM[i], pm.TS[i], pm.L[i], pm.RP[i],
-            pm.TM[i], pm.HM[i], pm.TEM[i]);
+  return HC(pm, i, h, pm.water.RG[i], pm.water.KS[i], pm.water.AEV[i], pm.water.BCAM[i], pm.water.TS[i], pm.water.L[i], pm.water.RP[i],
+            pm.water.TM[i], pm.water.HM[i], pm.heat.TEM[i]);
 }
 
 double DWC(const ProcessModel& pm, int i, double h) {
-  const double PS = std::min(h, pm.HM[i]);
-  const double TS = pm.TS[i], A = pm.AEV[i], B = pm.BCAM[i], RL = pm.L[i];
-  if (PS <= pm.RG[i]) return std::pow(PS / A, -1.0 / B) * (-TS / (PS * B));
+  const double PS = std::min(h, pm.water.HM[i]);
+  const double TS = pm.water.TS[i], A = pm.water.AEV[i], B = pm.water.BCAM[i], RL = pm.water.L[i];
+  if (PS <= pm.water.RG[i]) return std::pow(PS / A, -1.0 / B) * (-TS / (PS * B));
   return -2 * TS * (1 - RL / TS) * PS / (std::pow(RL / TS, -2 * B) * A * A);
 }
 
@@ -118,9 +118,9 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
     v.VGNEL[i] = meas->VGNEL[i - 1];
     v.VGNKS[i] = meas->VGNKS[i - 1];
     v.VGNEM[i] = meas->VGNEM[i - 1];
-    pm.TS[i] = std::min(std::max(1 - RHO / PARDEN, 0.05), v.VGNTS[i]);
+    pm.water.TS[i] = std::min(std::max(1 - RHO / PARDEN, 0.05), v.VGNTS[i]);
   } else {
-    pm.TS[i] = std::max(1 - RHO / PARDEN, 0.05) * (100 - pm.STONEPERC[i]) / 100;
+    pm.water.TS[i] = std::max(1 - RHO / PARDEN, 0.05) * (100 - pm.soil.STONEPERC[i]) / 100;
     // Texture of the mineral fraction; organic matter = 1.7 x organic carbon.
     double OM = 1.7 * CARBON;
     const double C = single(std::max(1.0, 100 * CL / (100 - OM)));
@@ -129,7 +129,7 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
     const double D = std::min(1.9, std::max(0.8, RHO));
     if (CARBON > 18) {
       // Organic soil: one fixed parameter set.
-      v.VGNTS[i] = pm.TS[i];
+      v.VGNTS[i] = pm.water.TS[i];
       v.VGNTR[i] = 0.01;
       v.VGNAL[i] = 0.013;
       v.VGNEN[i] = 1.2039;
@@ -138,7 +138,7 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
       v.VGNEM[i] = 1 - 1 / 1.2039;
     } else {
       // Continuous pedotransfer functions of Wösten et al. (1999), Geoderma 90.
-      const double T = (i - 1) * pm.DLZ < pm.link.DBOT ? 1.0 : 0.0;  // topsoil indicator
+      const double T = (i - 1) * pm.frame.DLZ < pm.link.DBOT ? 1.0 : 0.0;  // topsoil indicator
       const double lnS = std::log(S), lnOM = std::log(OM), lnD = std::log(D);
       const double alpha_s = -14.96 + 0.03135 * C + 0.0351 * S + 0.646 * OM + 15.29 * D -
                              0.192 * T - 4.671 * D * D - 0.000781 * C * C - 0.00687 * OM * OM +
@@ -154,7 +154,7 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
                           0.000322 * S * S + 0.001 / S - 0.0748 / OM - 0.643 * lnS -
                           0.01398 * D * C - 0.1673 * D * OM + 0.02986 * T * C -
                           0.03305 * T * S;
-      v.VGNTS[i] = pm.TS[i];
+      v.VGNTS[i] = pm.water.TS[i];
       v.VGNTR[i] = 0.01;
       v.VGNAL[i] = std::exp(alpha_s);
       v.VGNEN[i] = std::exp(n_s) + 1;
@@ -163,9 +163,9 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
       v.VGNEM[i] = 1 - 1 / v.VGNEN[i];
     }
   }
-  if (pm.TS[i] < v.VGNTR[i]) {
-    pm.TS[i] = v.VGNTR[i] + 0.05;
-    v.VGNTS[i] = pm.TS[i];
+  if (pm.water.TS[i] < v.VGNTR[i]) {
+    pm.water.TS[i] = v.VGNTR[i] + 0.05;
+    v.VGNTS[i] = pm.water.TS[i];
   }
   // Campbell exponent b and air-entry value a equivalent to the van Genuchten curve.
   const double m = v.VGNEM[i], tr = v.VGNTR[i], ts = v.VGNTS[i];
@@ -173,28 +173,28 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
              0.4183;
   b = single(std::min(b, 16.0));
   b = std::max(b, 1.1);
-  pm.ABCAM[i] = b;
-  pm.BCAM[i] = b;
+  pm.soil.ABCAM[i] = b;
+  pm.water.BCAM[i] = b;
   double a = std::pow(tr / (2 * ts) + 0.5, b) * 0.7617 / v.VGNAL[i] *
                  std::pow(std::pow(0.5, -1 / m) - 1, 1 - m) -
              0.1576;  // cm
   a = std::min(std::max(a, 5.0), 100.0);
-  pm.AAEV[i] = -a / 10.22;  // kPa
-  pm.AEV[i] = pm.AAEV[i];
+  pm.soil.AAEV[i] = -a / 10.22;  // kPa
+  pm.water.AEV[i] = pm.soil.AAEV[i];
 }
 
 void RETPRED(ProcessModel& pm, int i) {
-  if (pm.MODRET[i] == 0) return;
-  PREDICTVGN(pm, i, pm.CLAY[i], pm.SILT[i], pm.OC[i], pm.RHO[i], pm.PARDEN[i]);
-  pm.AKS[i] = pm.hyd.VGNKS[i];
+  if (pm.soil.MODRET[i] == 0) return;
+  PREDICTVGN(pm, i, pm.soil.CLAY[i], pm.soil.SILT[i], pm.soil.OC[i], pm.soil.RHO[i], pm.soil.PARDEN[i]);
+  pm.soil.AKS[i] = pm.hyd.VGNKS[i];
 }
 
 void ESTIMATE_KATH(ProcessModel& pm, int COMPNR, double CLAY, double SILT, double RHO, double OC,
                    double& KSAT, double& KATH, double& ATH) {
   SINGLETRACEWRITELN(pm, " Entering estimate_KatH");
-  pm.PARDEN[COMPNR] =
-      100 / (1.7 * OC / pm.RHOS3 + (100 - CLAY - 1.7 * OC) / pm.RHOS1 + CLAY / pm.RHOS2);
-  PREDICTVGN(pm, COMPNR, CLAY, SILT, OC, RHO, pm.PARDEN[COMPNR]);
+  pm.soil.PARDEN[COMPNR] =
+      100 / (1.7 * OC / pm.frame.RHOS3 + (100 - CLAY - 1.7 * OC) / pm.frame.RHOS1 + CLAY / pm.frame.RHOS2);
+  PREDICTVGN(pm, COMPNR, CLAY, SILT, OC, RHO, pm.soil.PARDEN[COMPNR]);
   KSAT = std::max(pm.hyd.VGNKS[COMPNR], 10.0);
   KATH = KSAT;
   ATH = 0;
@@ -203,9 +203,9 @@ void ESTIMATE_KATH(ProcessModel& pm, int COMPNR, double CLAY, double SILT, doubl
 
 void ESTIMATE_KATH(ProcessModel& pm, int i) {
   double ksat = 0, kath = 0, ath = 0;
-  ESTIMATE_KATH(pm, i, pm.CLAY[i], pm.SILT[i], pm.RHO[i], pm.OC[i], ksat, kath, ath);
-  pm.CMATCH[i] = kath;
-  pm.HMATCH[i] = ath;
+  ESTIMATE_KATH(pm, i, pm.soil.CLAY[i], pm.soil.SILT[i], pm.soil.RHO[i], pm.soil.OC[i], ksat, kath, ath);
+  pm.soil.CMATCH[i] = kath;
+  pm.soil.HMATCH[i] = ath;
 }
 
 void copy_hydraulic_boundary_nodes(ProcessModel& pm) {
@@ -222,17 +222,17 @@ void WATDAT(ProcessModel& pm) {
   const int KK = pm.KK;
   HydraulicState& v = pm.hyd;
   for (int i = 1; i <= KK; ++i) {
-    pm.TS[i] = std::max(pm.TS[i], 0.05);
-    const double b = pm.BCAM[i], ts = pm.TS[i], a = pm.AEV[i];
-    pm.L[i] = 2 * b * ts / (2 * b + 1);
-    const double r = pm.L[i] / ts;
-    pm.RG[i] = a * std::pow(r, -b);
-    pm.HM[i] = -2.0;
-    const double hm = pm.HM[i];
-    if (hm > pm.RG[i])
-      pm.TM[i] = ts - (1 - r) * ts * hm * hm / (std::pow(r, -2 * b) * a * a);
+    pm.water.TS[i] = std::max(pm.water.TS[i], 0.05);
+    const double b = pm.water.BCAM[i], ts = pm.water.TS[i], a = pm.water.AEV[i];
+    pm.water.L[i] = 2 * b * ts / (2 * b + 1);
+    const double r = pm.water.L[i] / ts;
+    pm.water.RG[i] = a * std::pow(r, -b);
+    pm.water.HM[i] = -2.0;
+    const double hm = pm.water.HM[i];
+    if (hm > pm.water.RG[i])
+      pm.water.TM[i] = ts - (1 - r) * ts * hm * hm / (std::pow(r, -2 * b) * a * a);
     else
-      pm.TM[i] = ts * std::pow(hm / a, -1 / b);
+      pm.water.TM[i] = ts * std::pow(hm / a, -1 / b);
   }
   for (int k = 1; k <= 6; ++k) {
     const double P = WATDAT_POTENTIALS[k];
@@ -241,11 +241,11 @@ void WATDAT(ProcessModel& pm) {
       v.TABK[k][i] = HC(pm, i, P);
     }
   }
-  if (!pm.BF11) return;
+  if (!pm.io.BF11) return;
 
-  TextWriter& f = pm.F11;
+  TextWriter& f = pm.io.F11;
   const std::string b19(19, ' '), b10(10, ' '), b20(20, ' '), b21(21, ' '), b22(22, ' ');
-  auto depth = [&](int i) { return fmt_f(single(-(i - 1.5) * pm.DLZ), 6, 0); };
+  auto depth = [&](int i) { return fmt_f(single(-(i - 1.5) * pm.frame.DLZ), 6, 0); };
   f.writeln(b19 + "SOIL HYDROLOGICAL CHARACTERISTICS");
   f.writeln();
   f.writeln();
@@ -262,8 +262,8 @@ void WATDAT(ProcessModel& pm) {
   for (int i = 2; i <= KK - 1; ++i) {
     std::string row = depth(i);
     for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i], 10, 3);
-    row += "  " + fmt_f(pm.AEV[i] / KPA_TO_MM, 7, 3) + fmt_f(pm.BCAM[i], 8, 3) +
-           fmt_f(pm.RP[i], 6, 2) + fmt_f(pm.RHO[i], 7, 3);
+    row += "  " + fmt_f(pm.water.AEV[i] / KPA_TO_MM, 7, 3) + fmt_f(pm.water.BCAM[i], 8, 3) +
+           fmt_f(pm.water.RP[i], 6, 2) + fmt_f(pm.soil.RHO[i], 7, 3);
     f.writeln(row);
   }
   f.writeln();
@@ -275,7 +275,7 @@ void WATDAT(ProcessModel& pm) {
   f.writeln();
   for (int i = 2; i <= KK - 1; ++i) {
     std::string row = depth(i);
-    for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i] / pm.RHO[i], 10, 3);
+    for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i] / pm.soil.RHO[i], 10, 3);
     f.writeln(row);
   }
   f.writeln();

@@ -70,7 +70,7 @@ void ESTIMATE_KATH(ProcessModel& pm, int COMPNR, double CLAY, double SILT, doubl
 void copy_hydraulic_boundary_nodes(ProcessModel& pm);
 
 // Derives L, RG, HM, TM of every node, fills the hydraulic tables pm.hyd.TABTHETA
-// and pm.hyd.TABK and writes them to the .OUT report when it is open (pm.BF11).
+// and pm.hyd.TABK and writes them to the .OUT report when it is open (pm.io.BF11).
 void WATDAT(ProcessModel& pm);
 
 }  // namespace kovalin

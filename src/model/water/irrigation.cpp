@@ -50,9 +50,9 @@ WaterEvent make_event(const ProcessModel& pm, const double* f, int kind) {
 }  // namespace
 
 TextReader& open_irrigation_criteria(ProcessModel& pm) {
-  const std::string name = pm.SCHNAME.empty() ? pm.link.FILE0 + ".SCH" : pm.SCHNAME;
+  const std::string name = pm.io.SCHNAME.empty() ? pm.link.FILE0 + ".SCH" : pm.io.SCHNAME;
   pm.plant.F40.emplace(TextReader::open(pm.link.dir / name));
-  pm.BF40 = true;
+  pm.io.BF40 = true;
   return *pm.plant.F40;
 }
 
@@ -106,7 +106,7 @@ void READIRRC(ProcessModel& pm) {
 
   if (static_cast<int>(events.size()) > MAXNOIRRIG) {
     WWRITELN(pm, "Increase parameter IPPT for more water applications.");
-    pm.DIMOK = false;
+    pm.frame.DIMOK = false;
     return;
   }
 
@@ -125,94 +125,94 @@ void READIRRC(ProcessModel& pm) {
     }
   }
 
-  pm.NIRRIG = static_cast<int>(events.size());
-  for (int i = 1; i <= pm.NIRRIG; ++i) {
+  pm.water.NIRRIG = static_cast<int>(events.size());
+  for (int i = 1; i <= pm.water.NIRRIG; ++i) {
     const WaterEvent& e = events[i - 1];
-    pm.AIRRBG[i] = e.start;
-    pm.FRAC1[i] = e.start - (e.day - 1);
-    pm.IRRIGA[i] = e.amount;
-    pm.IRATEA[i] = e.rate;
-    pm.IRRFLG[i] = e.kind;
-    pm.ARSE[i].fill(0);
-    for (int s = 1; s <= EVENT_SOLUTES; ++s) pm.ARSE[i][s] = e.conc[s];
+    pm.water.AIRRBG[i] = e.start;
+    pm.water.FRAC1[i] = e.start - (e.day - 1);
+    pm.water.IRRIGA[i] = e.amount;
+    pm.water.IRATEA[i] = e.rate;
+    pm.water.IRRFLG[i] = e.kind;
+    pm.water.ARSE[i].fill(0);
+    for (int s = 1; s <= EVENT_SOLUTES; ++s) pm.water.ARSE[i][s] = e.conc[s];
   }
-  const int last = pm.NIRRIG + 1;  // sentinel after the last event
-  pm.AIRRBG[last] = pm.CUMT + 10;
-  pm.FRAC1[last] = 0;
-  pm.IRRIGA[last] = 10;
-  pm.IRATEA[last] = 10;
-  pm.IRRFLG[last] = 1;
-  pm.ARSE[last].fill(0);
+  const int last = pm.water.NIRRIG + 1;  // sentinel after the last event
+  pm.water.AIRRBG[last] = pm.clock.CUMT + 10;
+  pm.water.FRAC1[last] = 0;
+  pm.water.IRRIGA[last] = 10;
+  pm.water.IRATEA[last] = 10;
+  pm.water.IRRFLG[last] = 1;
+  pm.water.ARSE[last].fill(0);
   WWRITELN(pm, " Rain/irrig and dissolved chemicals read.");
 }
 
 void AUTOIRRG(ProcessModel& pm, int nchem) {
-  const bool in_years = std::abs(pm.NSUM - 999) <= 0.01;
-  if (pm.IAUTOIRRG == 0) {
-    pm.IAUTOIRRG = 1;
-    if (pm.BF45) {
-      pm.F45.writeln(in_years ? "  Years   Year  Month   Daym Irrigation"
+  const bool in_years = std::abs(pm.frame.NSUM - 999) <= 0.01;
+  if (pm.frame.IAUTOIRRG == 0) {
+    pm.frame.IAUTOIRRG = 1;
+    if (pm.io.BF45) {
+      pm.io.F45.writeln(in_years ? "  Years   Year  Month   Daym Irrigation"
                               : "   Days   Year  Month   Daym Irrigation");
     }
   }
   // No new application while one is still ponding on the surface: it would
   // replace the current application before that one has ended.
-  if (pm.IHEAD != 0) return;
+  if (pm.water.IHEAD != 0) return;
 
   const int kk = pm.KK;
-  const int n = std::clamp(static_cast<int>(std::trunc(pm.CHECKDEP / pm.DLZ + 1)), 1, kk);
-  if (!(pm.H[n] < pm.CRITIRRIG)) return;
+  const int n = std::clamp(static_cast<int>(std::trunc(pm.water.CHECKDEP / pm.frame.DLZ + 1)), 1, kk);
+  if (!(pm.water.H[n] < pm.water.CRITIRRIG)) return;
 
   int m;
-  if (std::abs(pm.REPLENISH_DEP - 999) <= 1) {
-    m = std::min(kk, static_cast<int>(std::trunc(pm.RDZ / pm.DLZ + 1)));
+  if (std::abs(pm.water.REPLENISH_DEP - 999) <= 1) {
+    m = std::min(kk, static_cast<int>(std::trunc(pm.plant.RDZ / pm.frame.DLZ + 1)));
   } else {
-    m = std::min(kk, static_cast<int>(std::trunc(pm.REPLENISH_DEP / pm.DLZ + 1)));
+    m = std::min(kk, static_cast<int>(std::trunc(pm.water.REPLENISH_DEP / pm.frame.DLZ + 1)));
   }
   double deficit = 0;
-  for (int i = 2; i <= m; ++i) deficit += (pm.FC[i] - pm.W[i]) * pm.DLZ;
+  for (int i = 2; i <= m; ++i) deficit += (pm.water.FC[i] - pm.water.W[i]) * pm.frame.DLZ;
   const double amount = std::max(0.0, static_cast<double>(static_cast<float>(deficit)));
 
   // The list holds NIRRIG events and the sentinel; both move one place.
-  if (pm.NIRRIG + 1 > MAXNOIRRIG) {
+  if (pm.water.NIRRIG + 1 > MAXNOIRRIG) {
     WWRITELN(pm, " Automatic irrigation skipped: too many water applications.");
     return;
   }
-  pm.NIRRIG += 1;
-  const double today = pm.DAY - 1;
-  pm.IRRBEG = today + 0.05;
-  pm.IRRIG = amount;
-  pm.IRATE = 5.0 * amount;
-  for (int s = 1; s <= nchem; ++s) pm.ISE[s] = pm.SEIRR[s];
-  for (int i = pm.NIRRIG + 1; i >= pm.IRRNO + 1; --i) {
-    pm.AIRRBG[i] = std::max(pm.AIRRBG[i - 1], today + 0.3);
-    pm.IRRIGA[i] = pm.IRRIGA[i - 1];
-    pm.IRATEA[i] = pm.IRATEA[i - 1];
-    pm.FRAC1[i] = pm.FRAC1[i - 1];
-    pm.IRRFLG[i] = pm.IRRFLG[i - 1];
-    pm.ARSE[i] = pm.ARSE[i - 1];
+  pm.water.NIRRIG += 1;
+  const double today = pm.clock.DAY - 1;
+  pm.water.IRRBEG = today + 0.05;
+  pm.water.IRRIG = amount;
+  pm.water.IRATE = 5.0 * amount;
+  for (int s = 1; s <= nchem; ++s) pm.water.ISE[s] = pm.water.SEIRR[s];
+  for (int i = pm.water.NIRRIG + 1; i >= pm.water.IRRNO + 1; --i) {
+    pm.water.AIRRBG[i] = std::max(pm.water.AIRRBG[i - 1], today + 0.3);
+    pm.water.IRRIGA[i] = pm.water.IRRIGA[i - 1];
+    pm.water.IRATEA[i] = pm.water.IRATEA[i - 1];
+    pm.water.FRAC1[i] = pm.water.FRAC1[i - 1];
+    pm.water.IRRFLG[i] = pm.water.IRRFLG[i - 1];
+    pm.water.ARSE[i] = pm.water.ARSE[i - 1];
   }
-  const int k = pm.IRRNO;
-  pm.AIRRBG[k] = pm.IRRBEG;
-  pm.IRRIGA[k] = pm.IRRIG;
-  pm.IRATEA[k] = pm.IRATE;
-  pm.FRAC1[k] = 0.05;
-  pm.IRRFLG[k] = 3;
-  pm.ARSE[k].fill(0);
-  for (int s = 1; s <= nchem; ++s) pm.ARSE[k][s] = pm.SEIRR[s];
+  const int k = pm.water.IRRNO;
+  pm.water.AIRRBG[k] = pm.water.IRRBEG;
+  pm.water.IRRIGA[k] = pm.water.IRRIG;
+  pm.water.IRATEA[k] = pm.water.IRATE;
+  pm.water.FRAC1[k] = 0.05;
+  pm.water.IRRFLG[k] = 3;
+  pm.water.ARSE[k].fill(0);
+  for (int s = 1; s <= nchem; ++s) pm.water.ARSE[k][s] = pm.water.SEIRR[s];
 
-  if (pm.BF45) {
-    const double days = (pm.CYCNO - 1) * static_cast<double>(pm.CUMT) + pm.TIME;
+  if (pm.io.BF45) {
+    const double days = (pm.clock.CYCNO - 1) * static_cast<double>(pm.clock.CUMT) + pm.clock.TIME;
     std::string line = in_years ? fmt_f(days / 365.25, 8, 3) : fmt_f(days, 8, 1);
-    line += fmt_i(pm.YEAR, 7);
-    line += fmt_i(pm.MONTH, 7);
-    line += fmt_i(pm.DAYM, 7);
+    line += fmt_i(pm.clock.YEAR, 7);
+    line += fmt_i(pm.clock.MONTH, 7);
+    line += fmt_i(pm.clock.DAYM, 7);
     line += fmt_f(amount, 8, 1);
     line += " Irrigation of ";
     line += fmt_f(amount, 5, 1);
     line += " mm on day";
-    line += fmt_i(pm.DAY, 5);
-    pm.F45.writeln(line);
+    line += fmt_i(pm.clock.DAY, 5);
+    pm.io.F45.writeln(line);
   }
 }
 

@@ -7,8 +7,8 @@ namespace kovalin {
 struct ProcessModel;
 class TextReader;
 
-// Opens the irrigation criteria file (pm.SCHNAME in pm.link.dir) into
-// pm.plant.F40 at its first line and sets pm.BF40. The loader reads the
+// Opens the irrigation criteria file (pm.io.SCHNAME in pm.link.dir) into
+// pm.plant.F40 at its first line and sets pm.io.BF40. The loader reads the
 // criteria settings from this reader; READIRRC continues where it stopped.
 TextReader& open_irrigation_criteria(ProcessModel& pm);
 
@@ -22,7 +22,7 @@ void READIRRC(ProcessModel& pm);
 // Once a day: when the potential at the check depth is below CRITIRRIG,
 // inserts an irrigation that refills the profile to field capacity down to
 // the refill depth as the current water application, and writes a line to
-// the ".IRR" report (pm.F45). nchem species of SEIRR go into ISE.
+// the ".IRR" report (pm.io.F45). nchem species of SEIRR go into ISE.
 void AUTOIRRG(ProcessModel& pm, int nchem);
 
 }  // namespace kovalin

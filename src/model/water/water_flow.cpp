@@ -19,8 +19,8 @@ inline bool ponded(double irate) { return std::fabs(irate - PONDED_RATE) < 0.001
 // Conductivity of node 1 as used between the surface and node 2: the node's
 // own curve with the match potential and the temperature of node 2.
 double surface_conductivity(const ProcessModel& pm, double P) {
-  return HC(pm, 1, P, pm.RG[1], pm.KS[1], pm.AEV[1], pm.BCAM[1], pm.TS[1], pm.L[1], pm.RP[1],
-            pm.TM[1], pm.HM[2], pm.TEM[2]);
+  return HC(pm, 1, P, pm.water.RG[1], pm.water.KS[1], pm.water.AEV[1], pm.water.BCAM[1], pm.water.TS[1], pm.water.L[1], pm.water.RP[1],
+            pm.water.TM[1], pm.water.HM[2], pm.heat.TEM[2]);
 }
 
 }  // namespace
@@ -28,51 +28,51 @@ double surface_conductivity(const ProcessModel& pm, double P) {
 void WATFLO(ProcessModel& pm) {
   HydraulicState& hs = pm.hyd;
   const int KK = pm.KK;
-  const double DLZ = pm.DLZ, DELT = pm.DELT;
-  RLL& H = pm.H;
-  RLL& G = pm.G;
-  RLL& B = pm.B;
+  const double DLZ = pm.frame.DLZ, DELT = pm.clock.DELT;
+  RLL& H = pm.water.H;
+  RLL& G = pm.water.G;
+  RLL& B = pm.water.B;
   RLL& F1 = hs.F1;
   RLL& G1 = hs.G1;
   RLL& KN = hs.KN;
 
-  pm.IRATE = single(std::max(pm.IRATE, 1.0));
-  pm.TRANA = 0;
-  double PKSMIN = pm.KS[1];
-  for (int i = 2; i <= KK; ++i) PKSMIN = std::min(PKSMIN, pm.KS[i]);
+  pm.water.IRATE = single(std::max(pm.water.IRATE, 1.0));
+  pm.plant.TRANA = 0;
+  double PKSMIN = pm.water.KS[1];
+  for (int i = 2; i <= KK; ++i) PKSMIN = std::min(PKSMIN, pm.water.KS[i]);
   for (int i = 1; i <= KK; ++i) hs.HO[i] = G[i];
 
   // Start of an infiltration event.
-  if (pm.IHEAD == 2) {
-    pm.IHEAD = 1;
-    pm.RNOFF = 0;
-    hs.ROTS = (pm.TS[2] + pm.TS[3]) / 2;
-    hs.ROWP = (pm.WP[2] + pm.WP[3]) / 2;
-    hs.ROFC = (pm.FC[2] + pm.FC[3]) / 2;
-    hs.ROW = (pm.W[2] + pm.W[3]) / 2;
+  if (pm.water.IHEAD == 2) {
+    pm.water.IHEAD = 1;
+    pm.water.RNOFF = 0;
+    hs.ROTS = (pm.water.TS[2] + pm.water.TS[3]) / 2;
+    hs.ROWP = (pm.water.WP[2] + pm.water.WP[3]) / 2;
+    hs.ROFC = (pm.water.FC[2] + pm.water.FC[3]) / 2;
+    hs.ROW = (pm.water.W[2] + pm.water.W[3]) / 2;
     hs.S1 = 0;
     hs.ROS = 0;
-    pm.HEAD = pm.IRRIG - pm.RNOFF;
-    pm.IRREND = ponded(pm.IRATE) ? 1e5 : pm.IRRIG / pm.IRATE;
+    pm.water.HEAD = pm.water.IRRIG - pm.water.RNOFF;
+    pm.water.IRREND = ponded(pm.water.IRATE) ? 1e5 : pm.water.IRRIG / pm.water.IRATE;
   }
 
   // A finite rate larger than the soil can take: limit it to the free storage
   // above the first restricting node plus the smallest conductivity.
-  if (pm.IHEAD == 1 && !ponded(pm.IRATE)) {
+  if (pm.water.IHEAD == 1 && !ponded(pm.water.IRATE)) {
     int MINKS = 2;
     for (int i = 2; i <= KK - 1; ++i) {
-      if (pm.KS[i] < pm.IRATE || pm.W[i] >= 0.9999 * pm.TM[i]) {
+      if (pm.water.KS[i] < pm.water.IRATE || pm.water.W[i] >= 0.9999 * pm.water.TM[i]) {
         MINKS = i;
         break;
       }
     }
     double WATCAP = 0;
-    for (int i = 2; i <= MINKS; ++i) WATCAP += (pm.TS[i] - pm.W[i]) * DLZ;
-    if (PKSMIN < pm.IRATE && pm.IRATE * DELT >= WATCAP)
-      pm.IRATE = std::max(PKSMIN, WATCAP / DELT + PKSMIN);
+    for (int i = 2; i <= MINKS; ++i) WATCAP += (pm.water.TS[i] - pm.water.W[i]) * DLZ;
+    if (PKSMIN < pm.water.IRATE && pm.water.IRATE * DELT >= WATCAP)
+      pm.water.IRATE = std::max(PKSMIN, WATCAP / DELT + PKSMIN);
     // Nothing leaves at the bottom: no more than the free storage per step
     // (never a negative rate when the storage is overfull).
-    if (pm.R9 == 3 && pm.IRATE * DELT - WATCAP > -0.0001) pm.IRATE = std::max(WATCAP / DELT, 0.0);
+    if (pm.frame.R9 == 3 && pm.water.IRATE * DELT - WATCAP > -0.0001) pm.water.IRATE = std::max(WATCAP / DELT, 0.0);
   }
 
   // Upper boundary as the first row of the recursion H[1] = F1[1] H[2] + G1[1].
@@ -81,23 +81,23 @@ void WATFLO(ProcessModel& pm) {
   // is the application rate, but no more than is left to infiltrate (with
   // the allowance the step rule gives the last step of an application).
   bool rate_at_surface = false;
-  const double rate = std::min(pm.IRATE, 1.001 * std::max(pm.HEAD, 0.0) / DELT);
-  if (pm.IHEAD == 1 && ponded(pm.IRATE)) {
+  const double rate = std::min(pm.water.IRATE, 1.001 * std::max(pm.water.HEAD, 0.0) / DELT);
+  if (pm.water.IHEAD == 1 && ponded(pm.water.IRATE)) {
     G[1] = H[1] = 0;
     F1[1] = 0;
     G1[1] = 0;
-  } else if (pm.IHEAD == 1) {
+  } else if (pm.water.IHEAD == 1) {
     rate_at_surface = true;
     // Surface potential at which the inflow equals the application rate.
     double WHI = 5 * DLZ, HL = -300000.0;
-    double SPOT = std::min(G[2], pm.HM[2]);
+    double SPOT = std::min(G[2], pm.water.HM[2]);
     const double K2 = HC(pm, 2, G[2]);
     double K1 = K2;
     for (int it = 0; it < 60; ++it) {
       K1 = (HC(pm, 2, SPOT) + K2) / 2;
       const double SFLUX = K1 - (G[2] - SPOT) * K1 / DLZ;
-      if (std::fabs(1 - SFLUX / pm.IRATE) < 0.001) break;
-      if (SFLUX < pm.IRATE) {
+      if (std::fabs(1 - SFLUX / pm.water.IRATE) < 0.001) break;
+      if (SFLUX < pm.water.IRATE) {
         HL = SPOT;
         SPOT = (SPOT + WHI) / 2;
       } else {
@@ -110,7 +110,7 @@ void WATFLO(ProcessModel& pm) {
     F1[1] = 1;
   } else {
     // Evaporation boundary.
-    const double EV = -pm.ER;
+    const double EV = -pm.plant.ER;
     G[1] = G[2];
     B[1] = (HC(pm, 1, G[1]) + HC(pm, 2, G[2])) / 2;
     F1[1] = 1;
@@ -132,10 +132,10 @@ void WATFLO(ProcessModel& pm) {
 
   // Uptake never dries a node below its water content at HDRY.
   for (int i = 2; i <= KK - 1; ++i) {
-    if (pm.KILPLT == 0)
-      pm.A[i] = 0;
-    else if (pm.KILPLT == 1)
-      pm.A[i] = std::min(pm.A[i], std::max(pm.W[i] - THETA(pm, i, pm.HDRY), 0.0) / DELT);
+    if (pm.plant.KILPLT == 0)
+      pm.water.A[i] = 0;
+    else if (pm.plant.KILPLT == 1)
+      pm.water.A[i] = std::min(pm.water.A[i], std::max(pm.water.W[i] - THETA(pm, i, pm.plant.HDRY), 0.0) / DELT);
   }
 
   // The iterations of the step, from the potentials at entry. Above HM the
@@ -167,16 +167,16 @@ void WATFLO(ProcessModel& pm) {
       if (rate_at_surface) G1[1] = (rate - B[1]) * 2 * DLZ / B[1] - G[1] + G[2];
 
       for (int i = 2; i <= KK - 1 && !saturated_range; ++i)
-        if (H[i] > pm.HM[i] || G[i] > pm.HM[i]) saturated_range = true;
+        if (H[i] > pm.water.HM[i] || G[i] > pm.water.HM[i]) saturated_range = true;
       for (int i = 2; i <= KK - 1; ++i) {
         if (saturated_range) {
-          const double dw = THETA(pm, i, H[i]) - pm.W[i];
-          double slope = DWC(pm, i, std::min(H[i], pm.HM[i]));
-          if (H[i] > pm.HM[i] && H[i] != G[i]) slope = std::max(slope, dw / (H[i] - G[i]));
+          const double dw = THETA(pm, i, H[i]) - pm.water.W[i];
+          double slope = DWC(pm, i, std::min(H[i], pm.water.HM[i]));
+          if (H[i] > pm.water.HM[i] && H[i] != G[i]) slope = std::max(slope, dw / (H[i] - G[i]));
           hs.SPC[i] = slope;
           hs.STO[i] = dw - slope * (H[i] - G[i]);
         } else {
-          hs.SPC[i] = DWC(pm, i, std::min((H[i] + G[i]) / 2, pm.HM[i]));
+          hs.SPC[i] = DWC(pm, i, std::min((H[i] + G[i]) / 2, pm.water.HM[i]));
           hs.STO[i] = 0;
         }
       }
@@ -186,17 +186,17 @@ void WATFLO(ProcessModel& pm) {
         const double Kp = B[i], Km = B[i - 1];
         const double D = 2 * DZ2 * hs.SPC[i] / DELT + Kp + Km;
         const double Rhs = (D - 2 * Kp - 2 * Km) * G[i] + Kp * G[i + 1] + Km * G[i - 1] +
-                           2 * DLZ * (Km - Kp) - 2 * pm.A[i] * DZ2 - 2 * DZ2 * hs.STO[i] / DELT;
+                           2 * DLZ * (Km - Kp) - 2 * pm.water.A[i] * DZ2 - 2 * DZ2 * hs.STO[i] / DELT;
         const double den = D - Km * F1[i - 1];
         F1[i] = Kp / den;
         G1[i] = (Km * G1[i - 1] + Rhs) / den;
       }
 
       // Lower boundary.
-      switch (static_cast<int>(pm.R9)) {
+      switch (static_cast<int>(pm.frame.R9)) {
         case 1:
         case 5:
-          H[KK] = G[KK] = pm.BBPOT;
+          H[KK] = G[KK] = pm.water.BBPOT;
           break;
         case 3:  // zero flux
           H[KK] = (2 * DLZ - G[KK] + G[KK - 1] + G1[KK - 1]) / (1 - F1[KK - 1]);
@@ -207,7 +207,7 @@ void WATFLO(ProcessModel& pm) {
         default:
           break;
       }
-      pm.W[KK] = THETA(pm, KK, H[KK]);
+      pm.water.W[KK] = THETA(pm, KK, H[KK]);
 
       double DIFF = 0;
       for (int i = KK - 1; i >= 1; --i) H[i] = F1[i] * H[i + 1] + G1[i];
@@ -231,7 +231,7 @@ void WATFLO(ProcessModel& pm) {
     if (!full && saturated_range) {
       double room = 0;
       for (int i = 2; i <= KK - 1; ++i)
-        room += (THETA(pm, i, pm.HM[i]) - pm.W[i] + pm.A[i] * DELT) * DLZ;
+        room += (THETA(pm, i, pm.water.HM[i]) - pm.water.W[i] + pm.water.A[i] * DELT) * DLZ;
       const double out = (1 - (H[KK] + G[KK] - H[KK - 1] - G[KK - 1]) / (2 * DLZ)) * B[KK - 1];
       full = rate * DELT > room + std::max(out, 0.0) * DELT;
     }
@@ -247,12 +247,12 @@ void WATFLO(ProcessModel& pm) {
 
   // Water contents and fluxes of the step.
   for (int i = 1; i <= KK - 1; ++i) {
-    pm.W[i] = THETA(pm, i, H[i]);
-    pm.FLXDEN[i] = (1 - (H[i + 1] + G[i + 1] - H[i] - G[i]) / (2 * DLZ)) * B[i];
-    pm.FLUX[i] = pm.FLXDEN[i] * DELT;
-    pm.TRANA += pm.A[i] * DLZ * DELT;
-    pm.FMAX = std::max(pm.FMAX, std::fabs(pm.FLXDEN[i]));
-    pm.TG[i] = std::max(pm.TS[i] - pm.W[i], 0.01);
+    pm.water.W[i] = THETA(pm, i, H[i]);
+    pm.water.FLXDEN[i] = (1 - (H[i + 1] + G[i + 1] - H[i] - G[i]) / (2 * DLZ)) * B[i];
+    pm.water.FLUX[i] = pm.water.FLXDEN[i] * DELT;
+    pm.plant.TRANA += pm.water.A[i] * DLZ * DELT;
+    pm.clock.FMAX = std::max(pm.clock.FMAX, std::fabs(pm.water.FLXDEN[i]));
+    pm.water.TG[i] = std::max(pm.water.TS[i] - pm.water.W[i], 0.01);
   }
 
   // A node that ends the step in the saturated range keeps its water content
@@ -261,13 +261,13 @@ void WATFLO(ProcessModel& pm) {
   // far beyond it as the start value lies before it, and would swing from
   // step to step), at least HM.
   for (int i = 2; i <= KK - 1; ++i)
-    if (H[i] >= pm.HM[i]) H[i] = std::max((H[i] + G[i]) / 2, pm.HM[i]);
+    if (H[i] >= pm.water.HM[i]) H[i] = std::max((H[i] + G[i]) / 2, pm.water.HM[i]);
 
   // Largest upward flux an air-dry surface could draw next step.
   B[2] = HC(pm, 2, H[2]);
   B[1] = B[2];
-  pm.WFDD = -B[1] * (AIR_DRY - H[2]) / DLZ;
-  if (pm.WFDD <= 0.0001) pm.WFDD = 0;
+  pm.plant.WFDD = -B[1] * (AIR_DRY - H[2]) / DLZ;
+  if (pm.plant.WFDD <= 0.0001) pm.plant.WFDD = 0;
 }
 
 double RUNOFF(double POROSITY, double WP, double FC, double SW, double SLOPE, double CN2,
@@ -296,18 +296,18 @@ double RUNOFF(double POROSITY, double WP, double FC, double SW, double SLOPE, do
 }
 
 void WATEQ(const ProcessModel& pm, int I, double& WE1, double& WE2) {
-  double PHIGH = std::max(pm.H[I - 1], pm.H[I]);
-  double PLOW = std::min(pm.H[I - 1], pm.H[I]);
-  const double T = pm.W[I - 1] + pm.W[I];
+  double PHIGH = std::max(pm.water.H[I - 1], pm.water.H[I]);
+  double PLOW = std::min(pm.water.H[I - 1], pm.water.H[I]);
+  const double T = pm.water.W[I - 1] + pm.water.W[I];
   // The start values of H may be stale (the capacity model changes W first):
   // widen the bracket until it holds the total water (at most a few steps).
-  auto total = [&](double P) { return THETA(pm, I - 1, P - pm.DLZ) + THETA(pm, I, P); };
+  auto total = [&](double P) { return THETA(pm, I - 1, P - pm.frame.DLZ) + THETA(pm, I, P); };
   if (total(PHIGH) < T) PHIGH = 0;
   for (int k = 0; k < 12 && PLOW > -1e7 && total(PLOW) > T; ++k) PLOW = std::min(PLOW, -1.0) * 4;
   WE1 = WE2 = 0;
   for (int it = 0; it < 20; ++it) {
     const double PAV = (PHIGH + PLOW) / 2;
-    WE1 = THETA(pm, I - 1, PAV - pm.DLZ);  // the upper node lies one DLZ higher
+    WE1 = THETA(pm, I - 1, PAV - pm.frame.DLZ);  // the upper node lies one DLZ higher
     WE2 = THETA(pm, I, PAV);
     const double sum = WE1 + WE2;
     if (T < sum) PHIGH = PAV;
@@ -321,53 +321,53 @@ void WATEQ(const ProcessModel& pm, int I, double& WE1, double& WE2) {
 
 void CALFC(ProcessModel& pm, double& EFLUX) {
   const int KK = pm.KK;
-  const double DLZ = pm.DLZ;
+  const double DLZ = pm.frame.DLZ;
   SPECIES_PROFILE& M = pm.hyd.AMOUNT;
-  RLL& W = pm.W;
+  RLL& W = pm.water.W;
 
   // The node below the profile is a free outlet with the properties of the
   // deepest compartment, held at field capacity.
-  pm.TS[KK] = pm.TS[KK - 1];
-  pm.FC[KK] = pm.FC[KK - 1];
-  pm.WP[KK] = pm.WP[KK - 1];
-  pm.RHO[KK] = pm.RHO[KK - 1];
-  W[KK] = pm.FC[KK];
+  pm.water.TS[KK] = pm.water.TS[KK - 1];
+  pm.water.FC[KK] = pm.water.FC[KK - 1];
+  pm.water.WP[KK] = pm.water.WP[KK - 1];
+  pm.soil.RHO[KK] = pm.soil.RHO[KK - 1];
+  W[KK] = pm.water.FC[KK];
 
   // Solute amounts (mmol/m2).
   for (int s = 1; s <= NCHEM; ++s) {
-    for (int i = 2; i <= KK - 1; ++i) M[s][i] = pm.SE[s][i] * W[i] * DLZ;
-    pm.LSE[s] = 0;
+    for (int i = 2; i <= KK - 1; ++i) M[s][i] = pm.sol.SE[s][i] * W[i] * DLZ;
+    pm.sol.LSE[s] = 0;
   }
-  for (int i = 1; i <= KK; ++i) pm.FLUX[i] = 0;
+  for (int i = 1; i <= KK; ++i) pm.water.FLUX[i] = 0;
 
   // Root uptake (the solutes stay behind; their uptake is booked elsewhere).
-  pm.TRANA = 0;
+  pm.plant.TRANA = 0;
   for (int i = 2; i <= KK - 1; ++i) {
-    if (W[i] <= pm.WP[i]) {
-      pm.A[i] = 0;
+    if (W[i] <= pm.water.WP[i]) {
+      pm.water.A[i] = 0;
       continue;
     }
-    const double avail = W[i] - pm.WP[i];
-    const double removed = std::min(avail, 0.5 * pm.A[i]);
-    pm.A[i] = std::min(pm.A[i], 2 * avail);
+    const double avail = W[i] - pm.water.WP[i];
+    const double removed = std::min(avail, 0.5 * pm.water.A[i]);
+    pm.water.A[i] = std::min(pm.water.A[i], 2 * avail);
     W[i] -= removed;
-    pm.TRANA += 0.5 * pm.A[i] * DLZ;
+    pm.plant.TRANA += 0.5 * pm.water.A[i] * DLZ;
   }
 
   // Evaporation from the surface compartment.
-  const double above_dry = (W[2] - THETA(pm, 2, pm.HLOW)) * DLZ;
-  const double supply = -pm.B[1] * (-pm.G[2] + AIR_DRY) / DLZ;
-  EFLUX = std::min(std::max(std::min(above_dry, supply), 0.0), 0.5 * pm.ER);
+  const double above_dry = (W[2] - THETA(pm, 2, pm.plant.HLOW)) * DLZ;
+  const double supply = -pm.water.B[1] * (-pm.water.G[2] + AIR_DRY) / DLZ;
+  EFLUX = std::min(std::max(std::min(above_dry, supply), 0.0), 0.5 * pm.plant.ER);
   W[2] -= EFLUX / DLZ;
 
   // Infiltration of the event water with its solutes.
   double infil = 0;
-  if (pm.IHEAD == 1) {
-    infil = pm.HEAD;
+  if (pm.water.IHEAD == 1) {
+    infil = pm.water.HEAD;
     W[2] += infil / DLZ;
-    for (int s = 1; s <= NCHEM; ++s) M[s][2] += infil * pm.SS[s][1];
+    for (int s = 1; s <= NCHEM; ++s) M[s][2] += infil * pm.sol.SS[s][1];
   }
-  pm.FLUX[1] = infil - EFLUX;
+  pm.water.FLUX[1] = infil - EFLUX;
 
   // Redistribution downward. Water above field capacity drains to the
   // next node; a node above saturation exchanges with the next one half of
@@ -376,12 +376,12 @@ void CALFC(ProcessModel& pm, double& EFLUX) {
   for (int I = 3; I <= KK; ++I) {
     const int u = I - 1;
     double drain;
-    if (W[u] > pm.TS[u]) {
+    if (W[u] > pm.water.TS[u]) {
       double WE1 = 0, WE2 = 0;
       WATEQ(pm, I, WE1, WE2);
       drain = std::max(W[u] - WE1, 0.0) / 2;
     } else {
-      drain = std::max(W[u] - pm.FC[u], 0.0);
+      drain = std::max(W[u] - pm.water.FC[u], 0.0);
     }
     if (drain <= 0) continue;
     const double frac = drain / W[u];
@@ -389,15 +389,15 @@ void CALFC(ProcessModel& pm, double& EFLUX) {
       const double moved = M[s][u] * frac;
       M[s][u] -= moved;
       if (I < KK) M[s][I] += moved;
-      else pm.LSE[s] += moved;
+      else pm.sol.LSE[s] += moved;
       for (int j = 1; j <= 4; ++j)
-        if (pm.ND[j] == u) pm.chem.FSE[s][j] += moved;
+        if (pm.frame.ND[j] == u) pm.chem.FSE[s][j] += moved;
     }
     W[u] -= drain;
     W[I] += drain;
-    pm.FLUX[u] = drain * DLZ;
+    pm.water.FLUX[u] = drain * DLZ;
   }
-  W[KK] = pm.FC[KK];  // what reached the outlet has left the profile
+  W[KK] = pm.water.FC[KK];  // what reached the outlet has left the profile
 
   // Concentrations, potentials and flux densities of the day.
   for (int i = 2; i <= KK - 1; ++i) {
@@ -405,11 +405,11 @@ void CALFC(ProcessModel& pm, double& EFLUX) {
     for (int s = 1; s <= NCHEM; ++s) {
       double c = water > 0 ? M[s][i] / water : 0.0;
       if (c < 1e-20) c = 0;
-      pm.SE[s][i] = c;
+      pm.sol.SE[s][i] = c;
     }
-    pm.H[i] = POTL(pm, i, std::min(W[i], pm.TS[i]));
+    pm.water.H[i] = POTL(pm, i, std::min(W[i], pm.water.TS[i]));
   }
-  for (int i = 1; i <= KK - 1; ++i) pm.FLXDEN[i] = pm.FLUX[i] / pm.DELT;
+  for (int i = 1; i <= KK - 1; ++i) pm.water.FLXDEN[i] = pm.water.FLUX[i] / pm.clock.DELT;
 }
 
 }  // namespace kovalin

@@ -185,9 +185,9 @@ int layers_of(const DATAREC& d) {
 // Conductivity at the matching potential of compartment k estimated from
 // its texture, bulk density and organic carbon; stored as CMATCH/HMATCH.
 void estimate_matching_point(ProcessModel& pm, DATAREC& d, int k) {
-  pm.RHOS1 = d.RHOS1;
-  pm.RHOS2 = d.RHOS2;
-  pm.RHOS3 = d.RHOS3;
+  pm.frame.RHOS1 = d.RHOS1;
+  pm.frame.RHOS2 = d.RHOS2;
+  pm.frame.RHOS3 = d.RHOS3;
   double ksat = 0, kath = 0, ath = 0;
   ESTIMATE_KATH(pm, k + 1, d.CLAY[k], d.SILT[k], d.RHO[k], d.OC[k], ksat, kath, ath);
   d.CMATCH[k] = kath;

@@ -233,7 +233,7 @@ void start_of_run(Run& r) {
 
   // No measured hydraulic parameters yet; the process model keeps its log file shut.
   for (DATAREC* d : {&r.init(), &r.in(), &r.out()}) d->VGNMEASURED.fill(false);
-  r.pm().EXTERNALCALL = true;
+  r.pm().frame.EXTERNALCALL = true;
   dv.CHEMSTARTED = false;
 
   // "PSD.txt" belongs to the time-depth output files, not built yet.
@@ -548,7 +548,7 @@ void run_year(Run& r, int I) {
 
   // Agricultural year: the litter layer goes into compartment 1. The
   // tillage itself (turning plough or mixing) is not built yet.
-  if (r.pm().ROTHC.VEGETATIE == "agriculture") litter_into_first_compartment(r.out());
+  if (r.pm().carbon.ROTHC.VEGETATIE == "agriculture") litter_into_first_compartment(r.out());
 
   // The year's line of "Ectorganic.out" comes with the output files.
 

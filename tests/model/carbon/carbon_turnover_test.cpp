@@ -24,19 +24,19 @@ double co2_ratio(double clay) { return 1.67 * (1.85 + 1.6 * std::exp(-0.0786 * c
 std::unique_ptr<ProcessModel> make_pm(int n, double dlz, double tem) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = n + 2;
-  pm->DLZ = dlz;
-  pm->VOLUME = dlz;  // litres of a compartment under 1 m2
-  pm->YEAR = 2001;
-  pm->FERNO = 1;
-  pm->MAXROOTCOMP = n;
-  pm->ROTHC.THICKNESSLAYER = dlz;
-  pm->ROTHC.DPM2RPM = 0.67;
-  pm->ROTHC.FRECTOLITTER = 0.58;
-  pm->ROTHC.FRENDOLITTER = 0.42;
+  pm->frame.DLZ = dlz;
+  pm->chem.VOLUME = dlz;  // litres of a compartment under 1 m2
+  pm->clock.YEAR = 2001;
+  pm->sol.FERNO = 1;
+  pm->carbon.MAXROOTCOMP = n;
+  pm->carbon.ROTHC.THICKNESSLAYER = dlz;
+  pm->carbon.ROTHC.DPM2RPM = 0.67;
+  pm->carbon.ROTHC.FRECTOLITTER = 0.58;
+  pm->carbon.ROTHC.FRENDOLITTER = 0.42;
   for (int k = 1; k <= pm->KK; ++k) {
-    pm->TEM[k] = tem;
-    pm->TG[k] = 0.2;
-    pm->RHO[k] = 1.3;
+    pm->heat.TEM[k] = tem;
+    pm->water.TG[k] = 0.2;
+    pm->soil.RHO[k] = 1.3;
   }
   return pm;
 }
@@ -51,15 +51,15 @@ double total_carbon(const ROTHCREC& rc, int k) {
 TEST(CarbonTurnover, PlantPoolsDecayExponentiallyUnderConstantConditions) {
   const double T = 12.0;
   auto pm = make_pm(1, 100, T);
-  pm->ROTHC.DPMPOOL[2] = 1.0;
-  pm->ROTHC.RPMPOOL[2] = 5.0;
-  pm->ROTHC.CLAYPERC[2] = 20;
+  pm->carbon.ROTHC.DPMPOOL[2] = 1.0;
+  pm->carbon.ROTHC.RPMPOOL[2] = 5.0;
+  pm->carbon.ROTHC.CLAYPERC[2] = 20;
   const int days = 200;
   for (int d = 0; d < days; ++d) ROTHC_DAILY(*pm, 6);
   const double years = days / 365.0;
   const double a = temp_mod(T);
-  EXPECT_NEAR(pm->ROTHC.DPMPOOL[2], 1.0 * std::exp(-10 * a * years), 1e-12);
-  EXPECT_NEAR(pm->ROTHC.RPMPOOL[2], 5.0 * std::exp(-0.3 * a * years), 1e-12);
+  EXPECT_NEAR(pm->carbon.ROTHC.DPMPOOL[2], 1.0 * std::exp(-10 * a * years), 1e-12);
+  EXPECT_NEAR(pm->carbon.ROTHC.RPMPOOL[2], 5.0 * std::exp(-0.3 * a * years), 1e-12);
 }
 
 // One day from a single pool: the loss is pool (1 - exp(-k a b c / 365)) and
@@ -69,7 +69,7 @@ TEST(CarbonTurnover, EachLossSplitsIntoBioHumAndCo2) {
   const Case cases[] = {{1, 10, 0, 15}, {2, 0.3, 25, 8}, {3, 0.66, 45, 20}, {4, 0.005, 10, 25}};
   for (const Case& c : cases) {
     auto pm = make_pm(1, 100, c.tem);
-    ROTHCREC& rc = pm->ROTHC;
+    ROTHCREC& rc = pm->carbon.ROTHC;
     rc.CLAYPERC[2] = c.clay;
     PROFILE* pools[5] = {nullptr, &rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL};
     (*pools[c.pool])[2] = 10.0;
@@ -89,14 +89,14 @@ TEST(CarbonTurnover, EachLossSplitsIntoBioHumAndCo2) {
     EXPECT_NEAR(rc.BIOPOOL[2], bio, 1e-13);
     EXPECT_NEAR(rc.HUMPOOL[2], hum, 1e-13);
     EXPECT_NEAR(total_carbon(rc, 2), before, 1e-12);
-    EXPECT_NEAR(pm->DAILYCO2POOLINCREASE[2], loss * x / (1 + x), 1e-7);  // single precision
+    EXPECT_NEAR(pm->carbon.DAILYCO2POOLINCREASE[2], loss * x / (1 + x), 1e-7);  // single precision
   }
 }
 
 TEST(CarbonTurnover, CarbonIsConservedOverAYearInEveryNode) {
   auto pm = make_pm(3, 50, 10);
-  ROTHCREC& rc = pm->ROTHC;
-  pm->MAXROOTCOMP = 2;  // compartment 3 lies below the roots
+  ROTHCREC& rc = pm->carbon.ROTHC;
+  pm->carbon.MAXROOTCOMP = 2;  // compartment 3 lies below the roots
   for (int k = 1; k <= 4; ++k) {
     rc.DPMPOOL[k] = 0.3 * k;
     rc.RPMPOOL[k] = 1.1;
@@ -135,33 +135,33 @@ TEST(CarbonTurnover, RateModifierEdgeValues) {
   };
   for (const Case& c : cases) {
     auto pm = make_pm(1, 230, c.tem);
-    pm->ROTHC.TOTALACCTSMD[5] = c.deficit;
-    pm->CRPCOV[1] = c.cover;
+    pm->carbon.ROTHC.TOTALACCTSMD[5] = c.deficit;
+    pm->plant.CRPCOV[1] = c.cover;
     ROTHC_DAILY(*pm, 5);
-    EXPECT_NEAR(pm->ROTHC.X2[2], c.expected, 1e-12) << c.tem << " " << c.deficit << " " << c.cover;
-    EXPECT_NEAR(pm->ROTHC.ACCTSMD[2], c.deficit, 1e-12);
-    EXPECT_EQ(pm->ROTHC.ACCTSMD[1], 0.0);  // the litter has no deficit
+    EXPECT_NEAR(pm->carbon.ROTHC.X2[2], c.expected, 1e-12) << c.tem << " " << c.deficit << " " << c.cover;
+    EXPECT_NEAR(pm->carbon.ROTHC.ACCTSMD[2], c.deficit, 1e-12);
+    EXPECT_EQ(pm->carbon.ROTHC.ACCTSMD[1], 0.0);  // the litter has no deficit
   }
 }
 
 TEST(CarbonTurnover, MonthlyDeficitIsSharedByAirFilledPorosity) {
   auto pm = make_pm(3, 100, 10);
-  pm->MAXROOTCOMP = 2;
-  pm->TG[2] = 0.1;
-  pm->TG[3] = 0.3;
-  pm->ROTHC.TOTALACCTSMD[7] = -40;
+  pm->carbon.MAXROOTCOMP = 2;
+  pm->water.TG[2] = 0.1;
+  pm->water.TG[3] = 0.3;
+  pm->carbon.ROTHC.TOTALACCTSMD[7] = -40;
   ROTHC_DAILY(*pm, 7);
-  EXPECT_NEAR(pm->ROTHC.ACCTSMD[2], -10, 1e-12);
-  EXPECT_NEAR(pm->ROTHC.ACCTSMD[3], -30, 1e-12);
-  EXPECT_EQ(pm->ROTHC.ACCTSMD[4], 0.0);
-  EXPECT_EQ(pm->ROTHC.RDEPTH[7], 200.0);
+  EXPECT_NEAR(pm->carbon.ROTHC.ACCTSMD[2], -10, 1e-12);
+  EXPECT_NEAR(pm->carbon.ROTHC.ACCTSMD[3], -30, 1e-12);
+  EXPECT_EQ(pm->carbon.ROTHC.ACCTSMD[4], 0.0);
+  EXPECT_EQ(pm->carbon.ROTHC.RDEPTH[7], 200.0);
 }
 
 TEST(CarbonTurnover, ClayFreeLitterUsesTheLargestCo2Ratio) {
   auto pm = make_pm(1, 100, 20);
-  pm->ROTHC.DPMPOOL[1] = 4.0;
+  pm->carbon.ROTHC.DPMPOOL[1] = 4.0;
   ROTHC_DAILY(*pm, 3);
-  const ROTHCREC& rc = pm->ROTHC;
+  const ROTHCREC& rc = pm->carbon.ROTHC;
   const double lost = 4.0 - rc.DPMPOOL[1];
   EXPECT_NEAR(rc.CO2POOL[1] / (rc.BIOPOOL[1] + rc.HUMPOOL[1]), 5.7615, 1e-12);
   EXPECT_NEAR(rc.CO2POOL[1], lost * 5.7615 / 6.7615, 1e-14);
@@ -174,7 +174,7 @@ TEST(CarbonTurnover, ForcedModifiersActOnSoilNodesOnly) {
   pm->link.MINERALFACTORRPM = 3;
   pm->link.MINERALFACTORBIO = 0.5;
   pm->link.MINERALFACTORHUM = 4;
-  ROTHCREC& rc = pm->ROTHC;
+  ROTHCREC& rc = pm->carbon.ROTHC;
   rc.DPMPOOL[1] = rc.DPMPOOL[2] = 1.0;
   rc.RPMPOOL[2] = 1.0;
   ROTHC_DAILY(*pm, 1);
@@ -190,15 +190,15 @@ TEST(CarbonTurnover, ForcedModifiersActOnSoilNodesOnly) {
   auto empty = make_pm(1, 100, 15);
   empty->link = pm->link;
   ROTHC_DAILY(*empty, 1);
-  EXPECT_EQ(empty->ROTHC.X3[2], 1.0);
+  EXPECT_EQ(empty->carbon.ROTHC.X3[2], 1.0);
 
   // Switched off: the factors are ignored.
   auto off = make_pm(1, 100, 15);
   off->link = pm->link;
   off->link.FORCED = false;
-  off->ROTHC.DPMPOOL[2] = 1.0;
+  off->carbon.ROTHC.DPMPOOL[2] = 1.0;
   ROTHC_DAILY(*off, 1);
-  EXPECT_NEAR(off->ROTHC.DPMPOOL[2], std::exp(-10 * a / 365), 1e-14);
+  EXPECT_NEAR(off->carbon.ROTHC.DPMPOOL[2], std::exp(-10 * a / 365), 1e-14);
 }
 
 TEST(CarbonTurnover, ForcedFileIsReadInPoolOrder) {
@@ -219,11 +219,11 @@ TEST(CarbonTurnover, ForcedFileIsReadInPoolOrder) {
 
 TEST(CarbonTurnover, InputsEnterTheRightPools) {
   auto pm = make_pm(2, 100, 10);
-  ROTHCREC& rc = pm->ROTHC;
+  ROTHCREC& rc = pm->carbon.ROTHC;
   rc.PLANTRESIDUESIN[4][1] = 3.65;
   rc.PLANTRESIDUESIN[4][3] = 0.365;
   rc.MANUREIN[4][1] = 36.5;
-  pm->MAXROOTCOMP = 0;  // nothing below the litter decomposes
+  pm->carbon.MAXROOTCOMP = 0;  // nothing below the litter decomposes
   ROTHC_DAILY(*pm, 4);
   const double fD = 0.67 / 1.67;
   // Node 3: 12/365 of the month's input, split by DPM/RPM, no decay.
@@ -239,31 +239,31 @@ TEST(CarbonTurnover, InputsEnterTheRightPools) {
 // the litter) and comes back to solution as the pools decompose.
 TEST(CarbonTurnover, ChemicalPoolsReturnUptakeAndReleaseIt) {
   auto pm = make_pm(2, 100, 18);
-  pm->DUSE[SP_K][2] = 2.0;
-  pm->DUSE[SP_CA][3] = 1.0;
+  pm->sol.DUSE[SP_K][2] = 2.0;
+  pm->sol.DUSE[SP_CA][3] = 1.0;
   ROTHC_DAILY(*pm, 2);
   auto held = [&](int c, int k) {
-    return pm->CHEMDPMPOOL[c][k] + pm->CHEMRPMPOOL[c][k] + pm->CHEMBIOPOOL[c][k] +
-           pm->CHEMHUMPOOL[c][k];
+    return pm->carbon.CHEMDPMPOOL[c][k] + pm->carbon.CHEMRPMPOOL[c][k] + pm->carbon.CHEMBIOPOOL[c][k] +
+           pm->carbon.CHEMHUMPOOL[c][k];
   };
   // Everything taken up is either held or released (CHEMCO2POOL: today's release).
   double k_total = 0;
-  for (int k = 1; k <= 3; ++k) k_total += held(SP_K, k) + pm->CHEMCO2POOL[SP_K][k];
+  for (int k = 1; k <= 3; ++k) k_total += held(SP_K, k) + pm->carbon.CHEMCO2POOL[SP_K][k];
   EXPECT_NEAR(k_total, 2.0, 1e-14);
-  EXPECT_NEAR(held(SP_K, 2) + pm->CHEMCO2POOL[SP_K][2], 0.42 * 2.0, 1e-14);
-  EXPECT_NEAR(held(SP_CA, 1) + pm->CHEMCO2POOL[SP_CA][1], 0.58 * 1.0, 1e-14);
+  EXPECT_NEAR(held(SP_K, 2) + pm->carbon.CHEMCO2POOL[SP_K][2], 0.42 * 2.0, 1e-14);
+  EXPECT_NEAR(held(SP_CA, 1) + pm->carbon.CHEMCO2POOL[SP_CA][1], 0.58 * 1.0, 1e-14);
   // The litter's release joins the pending surface application: the pool
   // (mmol per litre of a 100 mm compartment) times 100 litres per m2, in mol.
-  EXPECT_GT(pm->CHEMCO2POOL[SP_CA][1], 0.0);
-  EXPECT_NEAR(pm->FER[1][SP_CA], pm->CHEMCO2POOL[SP_CA][1] * 100 / 1000, 1e-16);
+  EXPECT_GT(pm->carbon.CHEMCO2POOL[SP_CA][1], 0.0);
+  EXPECT_NEAR(pm->sol.FER[1][SP_CA], pm->carbon.CHEMCO2POOL[SP_CA][1] * 100 / 1000, 1e-16);
 
   // Over many days without further uptake the release adds up to what decays.
-  pm->DUSE = {};
+  pm->sol.DUSE = {};
   double released = 0;
   const double held_before = held(SP_K, 2);
   for (int d = 0; d < 100; ++d) {
     ROTHC_DAILY(*pm, 2);
-    released += pm->CHEMCO2POOL[SP_K][2];
+    released += pm->carbon.CHEMCO2POOL[SP_K][2];
   }
   EXPECT_NEAR(held(SP_K, 2) + released, held_before, 1e-13);
   EXPECT_GT(released, 0.0);
@@ -276,7 +276,7 @@ TEST(CarbonTurnover, RadiocarbonFollowsTheCarbon) {
   auto pm = make_pm(1, 100, 15);
   pm->link.IYEAR = 5;
   pm->link.D14CVALUE = q;
-  ROTHCREC& rc = pm->ROTHC;
+  ROTHCREC& rc = pm->carbon.ROTHC;
   rc.DPMPOOL[2] = 1;
   rc.RPMPOOL[2] = 2;
   rc.BIOPOOL[2] = 0.5;
@@ -298,16 +298,16 @@ TEST(CarbonTurnover, RadiocarbonFollowsTheCarbon) {
   auto first = make_pm(1, 100, 15);
   first->link.IYEAR = 1;
   first->link.D14CVALUE = 1.1;
-  first->ROTHC.DPMPOOL[2] = 1;
-  first->ROTHC.DPMXPOOL[2] = 0.5;  // ratio 0.5, ignored in the first year
+  first->carbon.ROTHC.DPMPOOL[2] = 1;
+  first->carbon.ROTHC.DPMXPOOL[2] = 0.5;  // ratio 0.5, ignored in the first year
   ROTHC_DAILY(*first, 1);
-  const double lost = 1 - first->ROTHC.DPMPOOL[2];
-  EXPECT_NEAR(first->ROTHC.DPMXPOOL[2], 0.5 - lost * 1.1, 1e-14);
+  const double lost = 1 - first->carbon.ROTHC.DPMPOOL[2];
+  EXPECT_NEAR(first->carbon.ROTHC.DPMXPOOL[2], 0.5 - lost * 1.1, 1e-14);
   first->link.IYEAR = 2;
-  const double x_before = first->ROTHC.DPMXPOOL[2], c_before = first->ROTHC.DPMPOOL[2];
+  const double x_before = first->carbon.ROTHC.DPMXPOOL[2], c_before = first->carbon.ROTHC.DPMPOOL[2];
   ROTHC_DAILY(*first, 1);
-  const double lost2 = c_before - first->ROTHC.DPMPOOL[2];
-  EXPECT_NEAR(first->ROTHC.DPMXPOOL[2], x_before - lost2 * x_before / c_before, 1e-14);
+  const double lost2 = c_before - first->carbon.ROTHC.DPMPOOL[2];
+  EXPECT_NEAR(first->carbon.ROTHC.DPMXPOOL[2], x_before - lost2 * x_before / c_before, 1e-14);
 }
 
 TEST(CarbonTurnover, ClassifyMonth) {
@@ -320,7 +320,7 @@ TEST(CarbonTurnover, ClassifyMonth) {
                         {2001, 365.5, 1},  {2000, 335.5, 12}, {2000, 336, 12}, {2001, 334, 11},
                         {2001, 334.25, 12}};
   for (const Case& c : cases) {
-    pm->YEAR = c.year;
+    pm->clock.YEAR = c.year;
     EXPECT_EQ(CLASSIFYMONTH(*pm, c.day), c.month) << c.year << " " << c.day;
   }
 }
@@ -336,25 +336,25 @@ TEST(CarbonTurnover, InitReadsTheYearFile) {
   pm->link.DATAYEARIN = in.get();
   pm->link.PCO2ATM = 0.0004;
   pm->KK = 5;
-  pm->DLZ = 115;
-  pm->YEAR = 2001;
-  pm->NCROP = 2;
-  pm->RDF[2] = 0.5;
-  pm->RDF[3] = 0.3;
-  pm->RDF[4] = 0.2;
-  for (int k = 1; k <= 5; ++k) pm->PCO2[k] = k == 3 ? 0.01 : 0.0001;
-  for (int w = 1; w <= 53; ++w) pm->PAN[w] = 7;  // 1 mm per day
+  pm->frame.DLZ = 115;
+  pm->clock.YEAR = 2001;
+  pm->plant.NCROP = 2;
+  pm->plant.RDF[2] = 0.5;
+  pm->plant.RDF[3] = 0.3;
+  pm->plant.RDF[4] = 0.2;
+  for (int k = 1; k <= 5; ++k) pm->chem.PCO2[k] = k == 3 ? 0.01 : 0.0001;
+  for (int w = 1; w <= 53; ++w) pm->plant.PAN[w] = 7;  // 1 mm per day
   // Start times in days since the year began: 31.0 is the first moment of
   // 1 February, 59.5 midday of 1 March.
-  pm->NIRRIG = 4;
-  pm->AIRRBG[1] = 9.5;
-  pm->IRRIGA[1] = 50;
-  pm->AIRRBG[2] = 44;
-  pm->IRRIGA[2] = 20;
-  pm->AIRRBG[3] = 31.0;
-  pm->IRRIGA[3] = 5;
-  pm->AIRRBG[4] = 59.5;
-  pm->IRRIGA[4] = 7;
+  pm->water.NIRRIG = 4;
+  pm->water.AIRRBG[1] = 9.5;
+  pm->water.IRRIGA[1] = 50;
+  pm->water.AIRRBG[2] = 44;
+  pm->water.IRRIGA[2] = 20;
+  pm->water.AIRRBG[3] = 31.0;
+  pm->water.IRRIGA[3] = 5;
+  pm->water.AIRRBG[4] = 59.5;
+  pm->water.IRRIGA[4] = 7;
   // Start state: carbon pools that the file overrides, radiocarbon that it does not.
   in->ROTHC.DPMPOOL[1] = 99;
   in->ROTHC.ECTORPMPOOL = 99;
@@ -363,14 +363,14 @@ TEST(CarbonTurnover, InitReadsTheYearFile) {
   in->ROTHC.ACCTSMD[2] = -40;  // handed back by the previous year: carried into January
 
   ROTHC_INIT(*pm, "RC000001");
-  const ROTHCREC& rc = pm->ROTHC;
+  const ROTHCREC& rc = pm->carbon.ROTHC;
   EXPECT_EQ(rc.VEGETATIE, "grassscrub");
   EXPECT_EQ(rc.PLANTRESSUM, 3.65);
   EXPECT_EQ(rc.MANURESUM, 0.73);
   EXPECT_EQ(rc.DPM2RPM, 0.67);
   EXPECT_EQ(rc.FRECTOLITTER, 0.58);
-  EXPECT_EQ(pm->RELCA, 0.271);
-  EXPECT_EQ(pm->RELK, 0.56);
+  EXPECT_EQ(pm->weathering.RELCA, 0.271);
+  EXPECT_EQ(pm->weathering.RELK, 0.56);
   // Litter row into node 1, compartment j into node j+1.
   EXPECT_EQ(rc.DPMPOOL[1], 0.5);
   EXPECT_EQ(rc.RPMPOOL[1], 1.0);
@@ -378,9 +378,9 @@ TEST(CarbonTurnover, InitReadsTheYearFile) {
   EXPECT_EQ(rc.HUMPOOL[2], 20.0);
   EXPECT_EQ(rc.IOMPOOL[4], 1.5);
   EXPECT_EQ(rc.ACCTSMD[2], -3.5);
-  EXPECT_EQ(pm->CHEMDPMPOOL[SP_CA][1], 2.0);
-  EXPECT_EQ(pm->CHEMRPMPOOL[SP_CA][2], 1.5);
-  EXPECT_EQ(pm->CHEMBIOPOOL[SP_DOC][2], 0.25);
+  EXPECT_EQ(pm->carbon.CHEMDPMPOOL[SP_CA][1], 2.0);
+  EXPECT_EQ(pm->carbon.CHEMRPMPOOL[SP_CA][2], 1.5);
+  EXPECT_EQ(pm->carbon.CHEMBIOPOOL[SP_DOC][2], 0.25);
   EXPECT_EQ(rc.HUMXPOOL[3], 13.5);
   EXPECT_EQ(rc.DPMXPOOL[1], 0.45);
   EXPECT_EQ(rc.PCO2[3], 0.01);
@@ -392,8 +392,8 @@ TEST(CarbonTurnover, InitReadsTheYearFile) {
   EXPECT_NEAR(rc.MANUREIN[3][1], 0.73, 1e-15);
   EXPECT_EQ(rc.MANUREIN[3][2], 0.0);
   // Roots down to compartment 3.
-  EXPECT_EQ(pm->MAXROOTCOMP, 3);
-  EXPECT_NEAR(pm->RDEP[2], 2 * 115.0 / 1300, 1e-15);
+  EXPECT_EQ(pm->carbon.MAXROOTCOMP, 3);
+  EXPECT_NEAR(pm->plant.RDEP[2], 2 * 115.0 / 1300, 1e-15);
   // Clay-free compartments of 115 mm: -10 mm each.
   EXPECT_NEAR(rc.TOTALMAXTSMD, -30, 1e-12);
   // 365 days of 1 mm pan evaporation fall on the month lengths.
@@ -417,7 +417,7 @@ TEST(CarbonTurnover, InitFailsOnAMissingSection) {
   auto pm = std::make_unique<ProcessModel>();
   pm->link.dir = dir.path();
   pm->KK = 5;
-  pm->DLZ = 115;
+  pm->frame.DLZ = 115;
   EXPECT_THROW(ROTHC_INIT(*pm, "RC000002"), InOutError);
   EXPECT_THROW(ROTHC_INIT(*pm, "RC999999"), InOutError);
 }
@@ -430,14 +430,14 @@ TEST(CarbonTurnover, ExitWritesTheResultFile) {
   pm->link.dir = dir.path();
   pm->link.PCO2ATM = 0.0003;
   pm->carbon.RCNAME = "RC000007";
-  ROTHCREC& rc = pm->ROTHC;
+  ROTHCREC& rc = pm->carbon.ROTHC;
   rc.DPMPOOL[1] = 0.123456789012345;
   rc.CO2POOL[3] = 12.5;
   rc.ACCTSMD[2] = -3.456;
-  pm->PCO2[1] = 0.0003;
-  pm->PCO2[2] = 0.0123;
-  pm->CHEMCO2POOL[SP_DOC][3] = -1.5;
-  pm->CHEMDPMPOOL[SP_CA][1] = 7;
+  pm->chem.PCO2[1] = 0.0003;
+  pm->chem.PCO2[2] = 0.0123;
+  pm->carbon.CHEMCO2POOL[SP_DOC][3] = -1.5;
+  pm->carbon.CHEMDPMPOOL[SP_CA][1] = 7;
   ROTHC_EXIT(*pm);
   EXPECT_EQ(rc.PCO2[1], 0.0003);
 
@@ -466,7 +466,7 @@ TEST(CarbonTurnover, ExitWritesTheResultFile) {
     double v[8];
     for (double& x : v) x = r.read_real();
     EXPECT_NEAR(v[5], rc.CO2POOL[k], 1e-12);
-    EXPECT_NEAR(v[7], pm->PCO2[k], 1e-12);
+    EXPECT_NEAR(v[7], pm->chem.PCO2[k], 1e-12);
     for (int c = 1; c <= 16; ++c)
       for (int p = 1; p <= 6; ++p) {
         const double x = r.read_real();

@@ -20,21 +20,21 @@ double steady_profile(double C0, double S, double D, double L, double z) {
 std::unique_ptr<ProcessModel> make_pm(int n, double dlz, int bbc) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = n + 2;
-  pm->DLZ = dlz;
-  pm->BBC = bbc;
+  pm->frame.DLZ = dlz;
+  pm->frame.BBC = bbc;
   pm->link.PCO2ATM = 0.0004;
   for (int k = 1; k <= pm->KK; ++k) {
-    pm->TEM[k] = 10;
-    pm->TS[k] = 0.45;
-    pm->TG[k] = 0.2;
-    pm->W[k] = 0.25;
-    pm->BCAM[k] = 4;
-    pm->AEV[k] = -100;  // mm
-    pm->RG[k] = 0;      // power law over the whole unsaturated range
-    pm->HM[k] = -2;
-    pm->L[k] = 0.4;
-    pm->PCO2[k] = pm->link.PCO2ATM;
-    pm->ROTHC.PCO2[k] = pm->link.PCO2ATM;
+    pm->heat.TEM[k] = 10;
+    pm->water.TS[k] = 0.45;
+    pm->water.TG[k] = 0.2;
+    pm->water.W[k] = 0.25;
+    pm->water.BCAM[k] = 4;
+    pm->water.AEV[k] = -100;  // mm
+    pm->water.RG[k] = 0;      // power law over the whole unsaturated range
+    pm->water.HM[k] = -2;
+    pm->water.L[k] = 0.4;
+    pm->chem.PCO2[k] = pm->link.PCO2ATM;
+    pm->carbon.ROTHC.PCO2[k] = pm->link.PCO2ATM;
   }
   return pm;
 }
@@ -51,11 +51,11 @@ TEST(CO2Diffusion, UniformProductionReachesTheAnalyticalSteadyProfile) {
     const int n = 10;
     const double dlz = 50, Q = 0.0182 * c.D / 1000;  // the same profile in both cases
     auto pm = make_pm(n, dlz, 3);
-    RLL DS{}, P{}, C = pm->ROTHC.PCO2;
+    RLL DS{}, P{}, C = pm->carbon.ROTHC.PCO2;
     for (int k = 2; k <= n + 1; ++k) {
       DS[k] = c.D;
       P[k] = Q;
-      pm->TG[k] = c.a;
+      pm->water.TG[k] = c.a;
     }
     double dt_used = 0;
     for (int day = 0; day < 400; ++day) {
@@ -83,18 +83,18 @@ TEST(CO2Diffusion, AtmosphericProfileWithoutProductionStaysAtmospheric) {
   auto pm = make_pm(20, 50, 2);
   for (int day = 0; day < 5; ++day) {
     CO2_DIFFUSION(*pm);
-    for (int k = 1; k <= pm->KK; ++k) pm->PCO2[k] = pm->ROTHC.PCO2[k];
+    for (int k = 1; k <= pm->KK; ++k) pm->chem.PCO2[k] = pm->carbon.ROTHC.PCO2[k];
   }
-  for (int k = 1; k <= pm->KK - 1; ++k) EXPECT_NEAR(pm->ROTHC.PCO2[k], 0.0004, 1e-15) << k;
+  for (int k = 1; k <= pm->KK - 1; ++k) EXPECT_NEAR(pm->carbon.ROTHC.PCO2[k], 0.0004, 1e-15) << k;
   EXPECT_EQ(pm->co2.DT, 0.01);
 }
 
 TEST(CO2Diffusion, BottomHeldAtZeroDrainsDownward) {
   auto pm = make_pm(5, 50, 1);
   CO2_DIFFUSION(*pm);
-  EXPECT_LT(pm->ROTHC.PCO2[6], 0.0004);
-  EXPECT_LT(pm->ROTHC.PCO2[6], pm->ROTHC.PCO2[3]);
-  EXPECT_GE(pm->ROTHC.PCO2[6], 0.0);
+  EXPECT_LT(pm->carbon.ROTHC.PCO2[6], 0.0004);
+  EXPECT_LT(pm->carbon.ROTHC.PCO2[6], pm->carbon.ROTHC.PCO2[3]);
+  EXPECT_GE(pm->carbon.ROTHC.PCO2[6], 0.0);
 }
 
 TEST(CO2Diffusion, SoilDiffusivityAndSource) {
@@ -103,8 +103,8 @@ TEST(CO2Diffusion, SoilDiffusivityAndSource) {
   auto pm = make_pm(40, 10, 2);
   pm->link.BIOTURBFILE = true;
   pm->link.DBOT = 300;
-  pm->TG[35] = 0;  // no air: counted as 0.001
-  pm->DAILYCO2POOLINCREASE[4] = 0.53376;
+  pm->water.TG[35] = 0;  // no air: counted as 0.001
+  pm->carbon.DAILYCO2POOLINCREASE[4] = 0.53376;
   CO2_DIFFUSION(*pm);
   const RLL& DS = pm->co2.DS;
   for (int k = 2; k <= 30; ++k) EXPECT_NEAR(DS[k] / DS[32], 8.9, 1e-12) << k;
@@ -117,31 +117,31 @@ TEST(CO2Diffusion, SoilDiffusivityAndSource) {
   EXPECT_NEAR(DS[35] / DS[32], std::pow(0.001 / 0.2, 2.75), 1e-9);
   // Source: ton C/ha per day to the diffusion's unit (10 x 44 / 533.76).
   EXPECT_NEAR(pm->co2.P[4], 0.44, 1e-12);
-  EXPECT_GT(pm->ROTHC.PCO2[4], 0.0004);
-  EXPECT_EQ(pm->ROTHC.PCO2[1], 0.0004);
+  EXPECT_GT(pm->carbon.ROTHC.PCO2[4], 0.0004);
+  EXPECT_EQ(pm->carbon.ROTHC.PCO2[1], 0.0004);
 }
 
 TEST(CO2Diffusion, PressureIsBoundedAtPoint2Bar) {
   // Production that lifts the pCO2 above 0.2 but below 1 bar within the day.
   auto pm = make_pm(5, 50, 3);
-  pm->TG[4] = 0.01;
-  pm->DAILYCO2POOLINCREASE[4] = 0.01;
+  pm->water.TG[4] = 0.01;
+  pm->carbon.DAILYCO2POOLINCREASE[4] = 0.01;
   CO2_DIFFUSION(*pm);
-  EXPECT_EQ(pm->ROTHC.PCO2[4], 0.2);
-  EXPECT_LT(pm->ROTHC.PCO2[2], 0.2);
+  EXPECT_EQ(pm->carbon.ROTHC.PCO2[4], 0.2);
+  EXPECT_LT(pm->carbon.ROTHC.PCO2[2], 0.2);
 
   // Production that drives it beyond 1 bar whatever the step: the day keeps
   // the previous values, limited to [PCO2ATM, 0.2].
   auto burst = make_pm(5, 50, 3);
-  burst->TG[4] = 0.01;
-  burst->DAILYCO2POOLINCREASE[4] = 10;
-  burst->PCO2[3] = 0.5;
-  burst->PCO2[4] = 0.05;
-  burst->PCO2[5] = 0.0001;
+  burst->water.TG[4] = 0.01;
+  burst->carbon.DAILYCO2POOLINCREASE[4] = 10;
+  burst->chem.PCO2[3] = 0.5;
+  burst->chem.PCO2[4] = 0.05;
+  burst->chem.PCO2[5] = 0.0001;
   CO2_DIFFUSION(*burst);
-  EXPECT_EQ(burst->ROTHC.PCO2[3], 0.2);
-  EXPECT_EQ(burst->ROTHC.PCO2[4], 0.05);
-  EXPECT_EQ(burst->ROTHC.PCO2[5], 0.0004);
+  EXPECT_EQ(burst->carbon.ROTHC.PCO2[3], 0.2);
+  EXPECT_EQ(burst->carbon.ROTHC.PCO2[4], 0.05);
+  EXPECT_EQ(burst->carbon.ROTHC.PCO2[5], 0.0004);
   EXPECT_GT(burst->co2.DT, 1e-4);  // ended without descending to the smallest step
 }
 

@@ -49,8 +49,8 @@ inline void set_constants_25C(ProcessModel& pm) {
 
 inline std::unique_ptr<ProcessModel> chemistry_model(double dlz = 100.0) {
   auto pm = std::make_unique<ProcessModel>();
-  pm->DLZ = dlz;
-  pm->TYPECHEM = 2;
+  pm->frame.DLZ = dlz;
+  pm->frame.TYPECHEM = 2;
   set_constants_25C(*pm);
   return pm;
 }

@@ -29,50 +29,50 @@ std::unique_ptr<ProcessModel> varied_profile(int n) {
     pm->eqc.KVALUETABLE[EQ_KSP][t] *= f;
   }
   pm->KK = n + 2;
-  pm->NN1 = 0;
-  pm->N1PRT = 1;
+  pm->chem.NN1 = 0;
+  pm->frame.N1PRT = 1;
   for (int i = 2; i <= n + 1; ++i) {
     const double x = (i - 1.0) / n;  // 0..1 down the profile
-    pm->W[i] = (i == 5) ? 0.0 : 0.15 + 0.25 * x;
-    pm->RHO[i] = 1.2 + 0.3 * x;
-    pm->TEM[i] = 2.0 + 20.0 * x;
-    pm->PCO2[i] = (i == 7) ? 0.0 : 0.0005 + 0.03 * x;
-    pm->CALCITE[i] = (i % 3 == 0) ? 40.0 * x : 0.0;
-    pm->GYP[i] = (i % 4 == 0) ? 5.0 : 0.0;
-    pm->WE.GIBBSITEPOOL[i] = (i % 2 == 0) ? 0.2 : 0.0;
-    pm->SE[SP_CA][i] = 1.0 + 3.0 * x;
-    pm->SE[SP_MG][i] = 0.5 + x;
-    pm->SE[SP_NA][i] = 2.0 - x;
-    pm->SE[SP_K][i] = 0.3;
-    pm->SE[SP_CL][i] = 2.5 + x;
-    pm->SE[SP_SO4][i] = (i % 4 == 1) ? 0.0 : 0.8 + x;
-    pm->SE[SP_HCO3][i] = 2.0;
-    pm->SE[SP_AL][i] = 1e-3 * (1.0 + 10.0 * (1.0 - x));
-    pm->SE[SP_BALION][i] = 0.1 * (x - 0.5);
-    pm->XSE[SP_CA][i] = 60.0 + 30.0 * x;
-    pm->XSE[SP_MG][i] = 15.0;
-    pm->XSE[SP_NA][i] = 3.0 + 4.0 * x;
-    pm->XSE[SP_K][i] = 2.0;
-    pm->XSE[SP_H][i] = 5.0 * (1.0 - x);
-    pm->XSE[SP_AL][i] = 10.0 * (1.0 - x);
-    pm->CEC[i] = 95.0 + 20.0 * x;
+    pm->water.W[i] = (i == 5) ? 0.0 : 0.15 + 0.25 * x;
+    pm->soil.RHO[i] = 1.2 + 0.3 * x;
+    pm->heat.TEM[i] = 2.0 + 20.0 * x;
+    pm->chem.PCO2[i] = (i == 7) ? 0.0 : 0.0005 + 0.03 * x;
+    pm->chem.CALCITE[i] = (i % 3 == 0) ? 40.0 * x : 0.0;
+    pm->chem.GYP[i] = (i % 4 == 0) ? 5.0 : 0.0;
+    pm->weathering.WE.GIBBSITEPOOL[i] = (i % 2 == 0) ? 0.2 : 0.0;
+    pm->sol.SE[SP_CA][i] = 1.0 + 3.0 * x;
+    pm->sol.SE[SP_MG][i] = 0.5 + x;
+    pm->sol.SE[SP_NA][i] = 2.0 - x;
+    pm->sol.SE[SP_K][i] = 0.3;
+    pm->sol.SE[SP_CL][i] = 2.5 + x;
+    pm->sol.SE[SP_SO4][i] = (i % 4 == 1) ? 0.0 : 0.8 + x;
+    pm->sol.SE[SP_HCO3][i] = 2.0;
+    pm->sol.SE[SP_AL][i] = 1e-3 * (1.0 + 10.0 * (1.0 - x));
+    pm->sol.SE[SP_BALION][i] = 0.1 * (x - 0.5);
+    pm->sol.XSE[SP_CA][i] = 60.0 + 30.0 * x;
+    pm->sol.XSE[SP_MG][i] = 15.0;
+    pm->sol.XSE[SP_NA][i] = 3.0 + 4.0 * x;
+    pm->sol.XSE[SP_K][i] = 2.0;
+    pm->sol.XSE[SP_H][i] = 5.0 * (1.0 - x);
+    pm->sol.XSE[SP_AL][i] = 10.0 * (1.0 - x);
+    pm->chem.CEC[i] = 95.0 + 20.0 * x;
     pm->chem.ISS[i] = 0.005 + 0.01 * x;
     const double k[16] = {0, 1.0, 0.2, 1.5, 1.5, 0.2, 0.13, 0.5, 5.0, 1, 1, 2.5, 1, 1, 1, 1};
-    pm->SC1[i] = k[1];
-    pm->SC2[i] = k[2];
-    pm->SC3[i] = k[3];
-    pm->SC4[i] = k[4];
-    pm->SC5[i] = k[5];
-    pm->SC6[i] = k[6];
-    pm->SC7[i] = k[7];
-    pm->SC8[i] = k[8];
-    pm->SC9[i] = k[9];
-    pm->SC10[i] = k[10];
-    pm->SC11[i] = k[11] * (0.5 + x);
-    pm->SC12[i] = k[12];
-    pm->SC13[i] = k[13];
-    pm->SC14[i] = k[14];
-    pm->SC15[i] = k[15];
+    pm->chem.SC1[i] = k[1];
+    pm->chem.SC2[i] = k[2];
+    pm->chem.SC3[i] = k[3];
+    pm->chem.SC4[i] = k[4];
+    pm->chem.SC5[i] = k[5];
+    pm->chem.SC6[i] = k[6];
+    pm->chem.SC7[i] = k[7];
+    pm->chem.SC8[i] = k[8];
+    pm->chem.SC9[i] = k[9];
+    pm->chem.SC10[i] = k[10];
+    pm->chem.SC11[i] = k[11] * (0.5 + x);
+    pm->chem.SC12[i] = k[12];
+    pm->chem.SC13[i] = k[13];
+    pm->chem.SC14[i] = k[14];
+    pm->chem.SC15[i] = k[15];
   }
   return pm;
 }
@@ -81,20 +81,20 @@ void expect_same_profile(const ProcessModel& a, const ProcessModel& b, int first
   for (int i = first; i <= last; ++i) {
     SCOPED_TRACE("node " + std::to_string(i));
     for (int s = 1; s <= 12; ++s) {
-      EXPECT_TRUE(same_bits(a.SE[s][i], b.SE[s][i])) << "SE species " << s;
-      EXPECT_TRUE(same_bits(a.XSE[s][i], b.XSE[s][i])) << "XSE species " << s;
+      EXPECT_TRUE(same_bits(a.sol.SE[s][i], b.sol.SE[s][i])) << "SE species " << s;
+      EXPECT_TRUE(same_bits(a.sol.XSE[s][i], b.sol.XSE[s][i])) << "XSE species " << s;
     }
-    for (auto f : {&ProcessModel::PH, &ProcessModel::EC, &ProcessModel::SAR, &ProcessModel::ESP,
-                   &ProcessModel::CEC, &ProcessModel::CALCITE, &ProcessModel::GYP,
-                   &ProcessModel::DELGYP, &ProcessModel::DECALCITE, &ProcessModel::DELGIBB,
-                   &ProcessModel::DELCO2, &ProcessModel::SC11})
-      EXPECT_TRUE(same_bits((a.*f)[i], (b.*f)[i]));
-    EXPECT_TRUE(same_bits(a.WE.GIBBSITEPOOL[i], b.WE.GIBBSITEPOOL[i]));
+    for (auto f : {&ChemState::PH, &ChemState::EC, &ChemState::SAR, &ChemState::ESP,
+                   &ChemState::CEC, &ChemState::CALCITE, &ChemState::GYP,
+                   &ChemState::DELGYP, &ChemState::DECALCITE, &ChemState::DELGIBB,
+                   &ChemState::DELCO2, &ChemState::SC11})
+      EXPECT_TRUE(same_bits((a.chem.*f)[i], (b.chem.*f)[i]));
+    EXPECT_TRUE(same_bits(a.weathering.WE.GIBBSITEPOOL[i], b.weathering.WE.GIBBSITEPOOL[i]));
     EXPECT_TRUE(same_bits(a.chem.ISS[i], b.chem.ISS[i]));
   }
   // The ring of log lines, its counter and the last flags.
-  EXPECT_EQ(a.COUNT10, b.COUNT10);
-  EXPECT_EQ(a.LAST100, b.LAST100);
+  EXPECT_EQ(a.io.COUNT10, b.io.COUNT10);
+  EXPECT_EQ(a.io.LAST100, b.io.LAST100);
   EXPECT_EQ(a.chem.CALCITEMSG, b.chem.CALCITEMSG);
   EXPECT_EQ(a.chem.GYPSUMMSG, b.chem.GYPSUMMSG);
   EXPECT_EQ(a.chem.RTBISLOGGED1, b.chem.RTBISLOGGED1);
@@ -112,8 +112,8 @@ TEST(SideBySide, ProfileEquilibratesAsEachCompartmentAlone) {
   }
   expect_same_profile(*alone, *together, 2, n + 1);
   // The profile did change (the comparison is not between two untouched states).
-  EXPECT_NE(alone->PH[3], 0.0);
-  EXPECT_GT(alone->COUNT10, 1);
+  EXPECT_NE(alone->chem.PH[3], 0.0);
+  EXPECT_GT(alone->io.COUNT10, 1);
 }
 
 TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
@@ -159,9 +159,9 @@ TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
                    &Exchanger::XAL, &Exchanger::XH})
       EXPECT_TRUE(same_bits(ex[l].*f, ex2[l].*f));
   }
-  EXPECT_EQ(alone->COUNT10, together->COUNT10);
-  EXPECT_EQ(alone->LAST100, together->LAST100);
-  EXPECT_GT(alone->COUNT10, 1);  // the bisection messages were exercised
+  EXPECT_EQ(alone->io.COUNT10, together->io.COUNT10);
+  EXPECT_EQ(alone->io.LAST100, together->io.LAST100);
+  EXPECT_GT(alone->io.COUNT10, 1);  // the bisection messages were exercised
 }
 
 }  // namespace

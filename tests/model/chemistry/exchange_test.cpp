@@ -13,7 +13,7 @@ namespace kovalin {
 namespace {
 
 bool ring_has(const ProcessModel& pm, const std::string& text) {
-  return std::find(pm.LAST100.begin(), pm.LAST100.end(), text) != pm.LAST100.end();
+  return std::find(pm.io.LAST100.begin(), pm.io.LAST100.end(), text) != pm.io.LAST100.end();
 }
 
 // ---- Binary solver

@@ -36,13 +36,13 @@ TEST(Calendar, NextDayAcrossMonthAndYearEnds) {
   };
   auto pm = std::make_unique<ProcessModel>();
   for (const Case& c : cases) {
-    pm->DAYM = c.d;
-    pm->MONTH = c.m;
-    pm->YEAR = c.y;
+    pm->clock.DAYM = c.d;
+    pm->clock.MONTH = c.m;
+    pm->clock.YEAR = c.y;
     CADATE(*pm);
-    EXPECT_EQ(pm->DAYM, c.nd) << c.d << "/" << c.m << "/" << c.y;
-    EXPECT_EQ(pm->MONTH, c.nm) << c.d << "/" << c.m << "/" << c.y;
-    EXPECT_EQ(pm->YEAR, c.ny) << c.d << "/" << c.m << "/" << c.y;
+    EXPECT_EQ(pm->clock.DAYM, c.nd) << c.d << "/" << c.m << "/" << c.y;
+    EXPECT_EQ(pm->clock.MONTH, c.nm) << c.d << "/" << c.m << "/" << c.y;
+    EXPECT_EQ(pm->clock.YEAR, c.ny) << c.d << "/" << c.m << "/" << c.y;
     // Independent check of the same step with the Gregorian calendar.
     EXPECT_EQ(gregorian(c.nd, c.nm, c.ny) - gregorian(c.d, c.m, c.y), std::chrono::days{1});
   }
@@ -63,12 +63,12 @@ TEST(Calendar, DayNumbersOfDateCodes) {
       {1, 31, 12, 3, 1, 1, 4},
   };
   auto pm = std::make_unique<ProcessModel>();
-  pm->CUMT = 5000;
+  pm->clock.CUMT = 5000;
   for (const Case& c : cases) {
-    pm->IDATE = c.idate;
-    pm->ADAY = c.start_d;
-    pm->AMONTH = c.start_m;
-    pm->AYEAR = c.start_y;
+    pm->clock.IDATE = c.idate;
+    pm->clock.ADAY = c.start_d;
+    pm->clock.AMONTH = c.start_m;
+    pm->clock.AYEAR = c.start_y;
     const int code = c.idate == 1 ? c.m * 10000 + c.d * 100 + c.y : c.d * 10000 + c.m * 100 + c.y;
     const auto expected = (gregorian(c.d, c.m, c.y) - gregorian(c.start_d, c.start_m, c.start_y)).count() + 1;
     EXPECT_EQ(DAYCALC(*pm, code), expected) << "code " << code;
@@ -77,11 +77,11 @@ TEST(Calendar, DayNumbersOfDateCodes) {
 
 TEST(Calendar, DateOutsideThePeriodLiesAfterIt) {
   auto pm = std::make_unique<ProcessModel>();
-  pm->IDATE = 1;
-  pm->ADAY = 1;
-  pm->AMONTH = 1;
-  pm->AYEAR = 99;
-  pm->CUMT = 365;
+  pm->clock.IDATE = 1;
+  pm->clock.ADAY = 1;
+  pm->clock.AMONTH = 1;
+  pm->clock.AYEAR = 99;
+  pm->clock.CUMT = 365;
   EXPECT_EQ(DAYCALC(*pm, 123199), 365);   // last day of the period
   EXPECT_EQ(DAYCALC(*pm, 10100), 366);    // 1 Jan 00: one day too late
   EXPECT_EQ(DAYCALC(*pm, 123198), 366);   // before the start

@@ -16,10 +16,10 @@ namespace {
 // 0.025) divided by 418.4 (1 cal/(cm s K) = 418.4 W/(m K)).
 void set_thermal_constants(ProcessModel& pm) {
   const double wmk[6] = {0, 8.8, 2.9, 0.25, 0.6, 0.025};
-  for (int k = 1; k <= 5; ++k) pm.ALAMO[k] = wmk[k] / 418.4;
-  pm.GEOMQ = {0, 0.125, 0.125, 0.75};
-  pm.GEOMOS = {0, 0.125, 0.125, 0.75};
-  pm.GEOMOM = {0, 0.5, 0.5, 0.0};
+  for (int k = 1; k <= 5; ++k) pm.heat.ALAMO[k] = wmk[k] / 418.4;
+  pm.heat.GEOMQ = {0, 0.125, 0.125, 0.75};
+  pm.heat.GEOMOS = {0, 0.125, 0.125, 0.75};
+  pm.heat.GEOMOM = {0, 0.5, 0.5, 0.0};
 }
 
 // A uniform loam: 45 % (by volume) sand and silt, 8 % clay, 2 % organic
@@ -27,19 +27,19 @@ void set_thermal_constants(ProcessModel& pm) {
 std::unique_ptr<ProcessModel> soil_model(int kk, double dlz, double theta) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = kk;
-  pm->DLZ = dlz;
+  pm->frame.DLZ = dlz;
   set_thermal_constants(*pm);
   for (int i = 1; i <= kk; ++i) {
-    pm->PART[1][i] = 0.45;
-    pm->PART[2][i] = 0.08;
-    pm->PART[3][i] = 0.02;
-    pm->RHO[i] = 1.4;
-    pm->TS[i] = 0.45;
-    pm->W[i] = theta;
-    pm->Y[i] = theta;
+    pm->heat.PART[1][i] = 0.45;
+    pm->heat.PART[2][i] = 0.08;
+    pm->heat.PART[3][i] = 0.02;
+    pm->soil.RHO[i] = 1.4;
+    pm->water.TS[i] = 0.45;
+    pm->water.W[i] = theta;
+    pm->water.Y[i] = theta;
   }
-  for (int w = 1; w <= MAXNOWEEKS; ++w) pm->ETIME_[w] = 7 * w - 3;
-  pm->JK = 1;
+  for (int w = 1; w <= MAXNOWEEKS; ++w) pm->plant.ETIME_[w] = 7 * w - 3;
+  pm->plant.JK = 1;
   return pm;
 }
 
@@ -59,40 +59,40 @@ TEST(SurfaceTemperature, DailyCourseThroughItsFixedPoints) {
 
   // The same course set by a heat step in week 1 ...
   auto pm = soil_model(12, 50, 0.3);
-  pm->AVETEM[1] = tmean;
-  pm->AMP[1] = a;
+  pm->plant.AVETEM[1] = tmean;
+  pm->plant.AMP[1] = a;
   for (const Case& c : cases) {
-    pm->TIMDAY = c.d;
-    pm->DELT = 0.1;
-    pm->TIME = c.d - 0.1;
+    pm->clock.TIMDAY = c.d;
+    pm->clock.DELT = 0.1;
+    pm->clock.TIME = c.d - 0.1;
     HEAT(*pm, 0.1);
-    EXPECT_NEAR(pm->TEM[1], c.expected, 1e-12) << c.d;
+    EXPECT_NEAR(pm->heat.TEM[1], c.expected, 1e-12) << c.d;
   }
   // ... and later, with mean and range linear between the weekly values:
   // day 8 at 0.5 lies halfway between days 4 and 11.
-  pm->JK = 2;
-  pm->AVETEM[2] = 17.0;
-  pm->AVETEM[1] = 10.0;
-  pm->AMP[1] = 2.0;
-  pm->AMP[2] = 4.0;
-  pm->TIMDAY = 0.5;
-  pm->TIME = 7.4;
-  pm->DELT = 0.1;
+  pm->plant.JK = 2;
+  pm->plant.AVETEM[2] = 17.0;
+  pm->plant.AVETEM[1] = 10.0;
+  pm->plant.AMP[1] = 2.0;
+  pm->plant.AMP[2] = 4.0;
+  pm->clock.TIMDAY = 0.5;
+  pm->clock.TIME = 7.4;
+  pm->clock.DELT = 0.1;
   HEAT(*pm, 0.1);
-  EXPECT_NEAR(pm->TEM[1], 13.5 - 3.0 + 2 * 3.0 * 0.25 / 0.35, 1e-12);
+  EXPECT_NEAR(pm->heat.TEM[1], 13.5 - 3.0 + 2 * 3.0 * 0.25 / 0.35, 1e-12);
 }
 
 TEST(ThermalConductivity, MixtureOfEqualComponentsHasTheirConductivity) {
   auto pm = soil_model(12, 50, 0.3);
   const double lam = 2.0e-3;  // cal/(cm s K)
-  for (int k = 1; k <= 4; ++k) pm->ALAMO[k] = lam;
+  for (int k = 1; k <= 4; ++k) pm->heat.ALAMO[k] = lam;
   // Wet: the air's own conductivity plus the vapour term equals that of the rest.
-  pm->ALAMO[5] = lam - 1.76e-4;
+  pm->heat.ALAMO[5] = lam - 1.76e-4;
   EXPECT_NEAR(devries_conductivity(*pm, 3, 0.3), lam * 86400, 1e-9);
-  EXPECT_NEAR(pm->PART[4][3], 1 - 0.3 - 0.55, 1e-15);  // air fraction recomputed
+  EXPECT_NEAR(pm->heat.PART[4][3], 1 - 0.3 - 0.55, 1e-15);  // air fraction recomputed
   // Oven-dry: no vapour; air is the continuous medium and the dry-soil
   // factor 1.65 applies.
-  pm->ALAMO[5] = lam;
+  pm->heat.ALAMO[5] = lam;
   EXPECT_NEAR(devries_conductivity(*pm, 3, 0.0), 1.65 * lam * 86400, 1e-9);
 }
 
@@ -102,12 +102,12 @@ TEST(ThermalConductivity, SpheresInWaterFollowTheDispersedSphereRelation) {
   // fraction x in a continuous medium l0:
   //   l = l0 (2 l0 + l1 - 2 x (l0 - l1)) / (2 l0 + l1 + x (l0 - l1)).
   auto pm = soil_model(12, 50, 0.6);
-  pm->GEOMQ = {0, 1.0 / 3, 1.0 / 3, 1.0 / 3};
+  pm->heat.GEOMQ = {0, 1.0 / 3, 1.0 / 3, 1.0 / 3};
   for (double x : {0.1, 0.4, 0.7}) {
-    pm->PART[1][3] = x;
-    pm->PART[2][3] = 0;
-    pm->PART[3][3] = 0;
-    const double l0 = pm->ALAMO[4], l1 = pm->ALAMO[1];
+    pm->heat.PART[1][3] = x;
+    pm->heat.PART[2][3] = 0;
+    pm->heat.PART[3][3] = 0;
+    const double l0 = pm->heat.ALAMO[4], l1 = pm->heat.ALAMO[1];
     const double me = l0 * (2 * l0 + l1 - 2 * x * (l0 - l1)) / (2 * l0 + l1 + x * (l0 - l1));
     EXPECT_NEAR(devries_conductivity(*pm, 3, 1.0 - x), me * 86400, 1e-9 * me * 86400) << x;
   }
@@ -118,15 +118,15 @@ TEST(HeatFlow, UniformTemperatureStaysUniformAndReachesTheDriver) {
   DATAREC in, out;
   pm->link.DATAYEARIN = &in;
   pm->link.DATAYEAROUT = &out;
-  for (int w = 1; w <= MAXNOWEEKS; ++w) pm->AVETEM[w] = 7.5;
-  for (int i = 1; i <= pm->KK; ++i) pm->TEM[i] = 7.5;
+  for (int w = 1; w <= MAXNOWEEKS; ++w) pm->plant.AVETEM[w] = 7.5;
+  for (int i = 1; i <= pm->KK; ++i) pm->heat.TEM[i] = 7.5;
   for (int k = 1; k <= 30; ++k) {
-    pm->TIMDAY = (k % 10 + 1) / 10.0;
-    pm->DELT = 0.1;
-    pm->TIME = k / 10.0;
+    pm->clock.TIMDAY = (k % 10 + 1) / 10.0;
+    pm->clock.DELT = 0.1;
+    pm->clock.TIME = k / 10.0;
     HEAT(*pm, 0.1);
   }
-  for (int i = 1; i <= pm->KK; ++i) EXPECT_NEAR(pm->TEM[i], 7.5, 1e-12) << i;
+  for (int i = 1; i <= pm->KK; ++i) EXPECT_NEAR(pm->heat.TEM[i], 7.5, 1e-12) << i;
   for (int c = 1; c <= 20; ++c) {
     EXPECT_NEAR(in.TEM[c], 7.5, 1e-12);
     EXPECT_NEAR(out.TEM[c], 7.5, 1e-12);
@@ -161,25 +161,25 @@ TEST(HeatFlow, AnnualWaveDampsAndLagsWithDepthAsAnalytically) {
   ASSERT_GT(d, 100.0);
   ASSERT_LT(d, 500.0);
   for (int w = 1; w <= MAXNOWEEKS; ++w) {
-    pm->AVETEM[w] = Tbar + A * std::cos(omega * (pm->ETIME_[w] - 4));
-    pm->AMP[w] = 0;
+    pm->plant.AVETEM[w] = Tbar + A * std::cos(omega * (pm->plant.ETIME_[w] - 4));
+    pm->plant.AMP[w] = 0;
   }
   const double dz = dlz / 10.0;  // node i lies (i - 1) dz below the surface node
   auto analytic = [&](double z, double t) {
     return Tbar + A * std::exp(-z / d) * std::cos(omega * (t - 4) - z / d);
   };
-  for (int i = 1; i <= kk; ++i) pm->TEM[i] = analytic((i - 1) * dz, 0.0);
+  for (int i = 1; i <= kk; ++i) pm->heat.TEM[i] = analytic((i - 1) * dz, 0.0);
 
   // Least-squares fit of a + b cos(w (t-4)) + c sin(w (t-4)) at three depths
   // over days 150..365.
   const int nodes[] = {11, 21, 41};  // 50, 100, 200 cm
   double M[3][3][3] = {}, v[3][3] = {};
   for (int day = 1; day <= 365; ++day) {
-    if (pm->ETIME_[pm->JK] < day) pm->JK += 1;
+    if (pm->plant.ETIME_[pm->plant.JK] < day) pm->plant.JK += 1;
     for (int k = 1; k <= 10; ++k) {
-      pm->TIMDAY = k / 10.0;
-      pm->DELT = 0.1;
-      pm->TIME = day - 1 + (k - 1) / 10.0;
+      pm->clock.TIMDAY = k / 10.0;
+      pm->clock.DELT = 0.1;
+      pm->clock.TIME = day - 1 + (k - 1) / 10.0;
       HEAT(*pm, 0.1);
       const double t = day - 1 + k / 10.0;
       if (t < 150) continue;
@@ -187,7 +187,7 @@ TEST(HeatFlow, AnnualWaveDampsAndLagsWithDepthAsAnalytically) {
       for (int n = 0; n < 3; ++n) {
         for (int r = 0; r < 3; ++r) {
           for (int c = 0; c < 3; ++c) M[n][r][c] += basis[r] * basis[c];
-          v[n][r] += basis[r] * pm->TEM[nodes[n]];
+          v[n][r] += basis[r] * pm->heat.TEM[nodes[n]];
         }
       }
     }
@@ -216,24 +216,24 @@ TEST(HeatFlow, AnnualWaveDampsAndLagsWithDepthAsAnalytically) {
   }
   // The whole upper profile at the end of the year.
   for (int i = 1; i <= 41; ++i) {
-    EXPECT_NEAR(pm->TEM[i], analytic((i - 1) * dz, 365.0), 0.01 * A) << "node " << i;
+    EXPECT_NEAR(pm->heat.TEM[i], analytic((i - 1) * dz, 365.0), 0.01 * A) << "node " << i;
   }
 }
 
 TEST(HeatFlow, NoMeanGradientAtTheBottomOverAStep) {
   auto pm = soil_model(12, 50, 0.3);
-  for (int i = 1; i <= pm->KK; ++i) pm->TEM[i] = 5.0 + i;
-  pm->AVETEM[1] = 20;
-  pm->TIMDAY = 0.5;
-  pm->DELT = 0.1;
-  pm->TIME = 0.4;
+  for (int i = 1; i <= pm->KK; ++i) pm->heat.TEM[i] = 5.0 + i;
+  pm->plant.AVETEM[1] = 20;
+  pm->clock.TIMDAY = 0.5;
+  pm->clock.DELT = 0.1;
+  pm->clock.TIME = 0.4;
   HEAT(*pm, 0.1);
   const int kk = pm->KK;
   const double old_diff = pm->heat.TEM_OLD[kk] - pm->heat.TEM_OLD[kk - 1];
   EXPECT_DOUBLE_EQ(old_diff, 1.0);
-  EXPECT_NEAR(pm->TEM[kk] - pm->TEM[kk - 1], -old_diff, 1e-12);
+  EXPECT_NEAR(pm->heat.TEM[kk] - pm->heat.TEM[kk - 1], -old_diff, 1e-12);
   // Warming from a surface at 20 degC: the top node warms.
-  EXPECT_GT(pm->TEM[2], pm->heat.TEM_OLD[2]);
+  EXPECT_GT(pm->heat.TEM[2], pm->heat.TEM_OLD[2]);
 }
 
 }  // namespace

@@ -27,17 +27,17 @@ Params all_off() {
 std::unique_ptr<ProcessModel> make_pm(const Params& given) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = 3;
-  pm->DLZ = 100;
-  pm->TEM[2] = 25;
-  pm->PH[2] = 7;
-  pm->W[2] = 0.3;
-  pm->CLAYM[2] = 20;
-  pm->SILTM[2] = 30;
-  pm->SANDM[2] = 50;
-  pm->FINESANDM[2] = 30;
-  pm->KSP = 1e30;  // no gibbsite limit unless a test sets one
-  pm->MINDISPAR = mindispar_in_use(given);
-  for (int s = 1; s <= 16; ++s) pm->SE[s][2] = 0.1;
+  pm->frame.DLZ = 100;
+  pm->heat.TEM[2] = 25;
+  pm->chem.PH[2] = 7;
+  pm->water.W[2] = 0.3;
+  pm->soil.CLAYM[2] = 20;
+  pm->soil.SILTM[2] = 30;
+  pm->soil.SANDM[2] = 50;
+  pm->soil.FINESANDM[2] = 30;
+  pm->chem.KSP = 1e30;  // no gibbsite limit unless a test sets one
+  pm->weathering.MINDISPAR = mindispar_in_use(given);
+  for (int s = 1; s <= 16; ++s) pm->sol.SE[s][2] = 0.1;
   return pm;
 }
 
@@ -47,15 +47,15 @@ constexpr double SECONDS = 86400;
 TEST(Weathering, MineralWithoutRateConstantsNeverDissolves) {
   Params given = all_off();
   auto pm = make_pm(given);
-  for (int m = 1; m <= 14; ++m) pm->WE.MINPOOLS[m][2] = 10.0 * m;
-  pm->WE.WE_KPOOL[2] = 5;
-  const WEATHERINGREC before = pm->WE;
-  const SPECIES_PROFILE se = pm->SE;
+  for (int m = 1; m <= 14; ++m) pm->weathering.WE.MINPOOLS[m][2] = 10.0 * m;
+  pm->weathering.WE.WE_KPOOL[2] = 5;
+  const WEATHERINGREC before = pm->weathering.WE;
+  const SPECIES_PROFILE se = pm->sol.SE;
   for (int d = 0; d < 50; ++d) WE_DAILY(*pm);
-  for (int m = 1; m <= 16; ++m) EXPECT_EQ(pm->WE.MINPOOLS[m][2], before.MINPOOLS[m][2]);
-  EXPECT_EQ(pm->WE.WE_KPOOL[2], 5.0);
-  EXPECT_EQ(pm->WE.WE_SIPEDOGENIC[2], 0.0);
-  EXPECT_EQ(pm->SE, se);
+  for (int m = 1; m <= 16; ++m) EXPECT_EQ(pm->weathering.WE.MINPOOLS[m][2], before.MINPOOLS[m][2]);
+  EXPECT_EQ(pm->weathering.WE.WE_KPOOL[2], 5.0);
+  EXPECT_EQ(pm->weathering.WE.WE_SIPEDOGENIC[2], 0.0);
+  EXPECT_EQ(pm->sol.SE, se);
 }
 
 // With a single mineral f = 1: the daily loss is ATOT r M 1000 T s (mol),
@@ -73,10 +73,10 @@ TEST(Weathering, RateLawAcidAndAlkalineBranches) {
     given[5][MIN_ALBITE] = EaOH;
     given[6][MIN_ALBITE] = mo;
     auto pm = make_pm(given);
-    pm->PH[2] = c.pH;
-    pm->TEM[2] = c.tem;
+    pm->chem.PH[2] = c.pH;
+    pm->heat.TEM[2] = c.tem;
     const double mass = 50;  // kg
-    pm->WE.MINPOOLS[MIN_ALBITE][2] = mass;
+    pm->weathering.WE.MINPOOLS[MIN_ALBITE][2] = mass;
     WE_DAILY(*pm);
 
     const double aH = std::pow(10.0, -c.pH), aOH = std::pow(10.0, c.pH - 14);
@@ -86,8 +86,8 @@ TEST(Weathering, RateLawAcidAndAlkalineBranches) {
     const double mol = ATOT * (acid + alk) * mass * 1000 * SECONDS * 0.1;
     SCOPED_TRACE(c.pH);
     // Albite holds one Na per mole: the Na pool tells the moles dissolved.
-    EXPECT_NEAR(-pm->WE.WE_NAPOOL[2] / mol, 1.0, 1e-12);
-    EXPECT_LT(pm->WE.MINPOOLS[MIN_ALBITE][2], mass);
+    EXPECT_NEAR(-pm->weathering.WE.WE_NAPOOL[2] / mol, 1.0, 1e-12);
+    EXPECT_LT(pm->weathering.WE.MINPOOLS[MIN_ALBITE][2], mass);
     if (c.pH == 7) {
       EXPECT_EQ(aH, 1e-7);
       EXPECT_EQ(aOH, 1e-7);
@@ -118,22 +118,22 @@ TEST(Weathering, ReleaseFollowsStoichiometry) {
     given[1][c.m] = -9;
     given[3][c.m] = 0.4;
     auto pm = make_pm(given);
-    pm->PH[2] = 4;
+    pm->chem.PH[2] = 4;
     // Amorphite: O 4, Al -0.5, Ca 0.5, Si 1.5 (mol per mol).
     pm->link.AMORP = {0, 4, -0.5, 0.5, 0, 0, 0, 0, 1.5, 0, 0, 0, 0};
-    pm->RFMAMORPHITE = 4 * 16.0 - 0.5 * 26.982 + 0.5 * 40.08 + 1.5 * 28.084;
-    pm->WE.MINPOOLS[c.m][2] = 40;
-    pm->WE.MINPOOLS[MIN_QUARTZ][2] = 60;  // inert here, but shares the surface
-    pm->WE.WE_CAPOOL[2] = pm->WE.WE_MGPOOL[2] = pm->WE.WE_KPOOL[2] = pm->WE.WE_NAPOOL[2] = 100;
-    pm->WE.WE_SIPOOL[2] = pm->WE.WE_FEPOOL[2] = pm->WE.WE_ALPOOL[2] = 100;
-    const SPECIES_PROFILE se = pm->SE;
+    pm->weathering.RFMAMORPHITE = 4 * 16.0 - 0.5 * 26.982 + 0.5 * 40.08 + 1.5 * 28.084;
+    pm->weathering.WE.MINPOOLS[c.m][2] = 40;
+    pm->weathering.WE.MINPOOLS[MIN_QUARTZ][2] = 60;  // inert here, but shares the surface
+    pm->weathering.WE.WE_CAPOOL[2] = pm->weathering.WE.WE_MGPOOL[2] = pm->weathering.WE.WE_KPOOL[2] = pm->weathering.WE.WE_NAPOOL[2] = 100;
+    pm->weathering.WE.WE_SIPOOL[2] = pm->weathering.WE.WE_FEPOOL[2] = pm->weathering.WE.WE_ALPOOL[2] = 100;
+    const SPECIES_PROFILE se = pm->sol.SE;
     WE_DAILY(*pm);
 
-    const double molar = c.m == MIN_AMORPHITE ? pm->RFMAMORPHITE : MINERAL_MOLAR_MASS[c.m];
-    const double lost = (40 - pm->WE.MINPOOLS[c.m][2]) * 1000 / molar;  // mol
+    const double molar = c.m == MIN_AMORPHITE ? pm->weathering.RFMAMORPHITE : MINERAL_MOLAR_MASS[c.m];
+    const double lost = (40 - pm->weathering.WE.MINPOOLS[c.m][2]) * 1000 / molar;  // mol
     ASSERT_GT(lost, 0) << c.m;
     const double water = 0.3 * 100;  // L/m2
-    auto to_solution = [&](int s) { return (pm->SE[s][2] - se[s][2]) * water / 1000; };
+    auto to_solution = [&](int s) { return (pm->sol.SE[s][2] - se[s][2]) * water / 1000; };
     SCOPED_TRACE(c.m);
     const double tol = 1e-9 * lost;
     EXPECT_NEAR(to_solution(SP_CA), c.ca * lost, tol);
@@ -141,13 +141,13 @@ TEST(Weathering, ReleaseFollowsStoichiometry) {
     EXPECT_NEAR(to_solution(SP_K), c.k * lost, tol);
     EXPECT_NEAR(to_solution(SP_NA), c.na * lost, tol);
     EXPECT_NEAR(to_solution(SP_AL), c.al * lost, tol);
-    EXPECT_NEAR(pm->WE.WE_SIPEDOGENIC[2], c.si * lost, tol);
-    EXPECT_NEAR(pm->WE.WE_FEPEDOGENIC[2], c.fe * lost, tol);
-    EXPECT_NEAR(100 - pm->WE.WE_CAPOOL[2], c.ca * lost, tol);
-    EXPECT_NEAR(100 - pm->WE.WE_SIPOOL[2], c.si * lost, tol);
-    EXPECT_NEAR(100 - pm->WE.WE_ALPOOL[2], c.al * lost, tol);
-    EXPECT_EQ(pm->WE.MINPOOLS[MIN_QUARTZ][2], 60.0);
-    EXPECT_EQ(pm->SE[SP_CL][2], se[SP_CL][2]);
+    EXPECT_NEAR(pm->weathering.WE.WE_SIPEDOGENIC[2], c.si * lost, tol);
+    EXPECT_NEAR(pm->weathering.WE.WE_FEPEDOGENIC[2], c.fe * lost, tol);
+    EXPECT_NEAR(100 - pm->weathering.WE.WE_CAPOOL[2], c.ca * lost, tol);
+    EXPECT_NEAR(100 - pm->weathering.WE.WE_SIPOOL[2], c.si * lost, tol);
+    EXPECT_NEAR(100 - pm->weathering.WE.WE_ALPOOL[2], c.al * lost, tol);
+    EXPECT_EQ(pm->weathering.WE.MINPOOLS[MIN_QUARTZ][2], 60.0);
+    EXPECT_EQ(pm->sol.SE[SP_CL][2], se[SP_CL][2]);
   }
 }
 
@@ -156,52 +156,52 @@ TEST(Weathering, AluminiumAboveGibbsiteSaturationPrecipitates) {
   given[1][MIN_KAOLINITE] = -8;
   given[3][MIN_KAOLINITE] = 0.5;
   auto pm = make_pm(given);
-  pm->PH[2] = 5;
-  pm->KSP = 1e8;  // limit 1000 * 1e8 * 1e-15 = 1e-4 mmol/L
-  pm->SE[SP_AL][2] = 0.05;
-  pm->WE.MINPOOLS[MIN_KAOLINITE][2] = 80;
-  pm->WE.GIBBSITEPOOL[2] = 2;
+  pm->chem.PH[2] = 5;
+  pm->chem.KSP = 1e8;  // limit 1000 * 1e8 * 1e-15 = 1e-4 mmol/L
+  pm->sol.SE[SP_AL][2] = 0.05;
+  pm->weathering.WE.MINPOOLS[MIN_KAOLINITE][2] = 80;
+  pm->weathering.WE.GIBBSITEPOOL[2] = 2;
   WE_DAILY(*pm);
-  const double released = (80 - pm->WE.MINPOOLS[MIN_KAOLINITE][2]) * 1000 / 258.132 * 2;
+  const double released = (80 - pm->weathering.WE.MINPOOLS[MIN_KAOLINITE][2]) * 1000 / 258.132 * 2;
   const double limit = 1000 * 1e8 * std::pow(1e-5, 3);
-  EXPECT_NEAR(pm->SE[SP_AL][2], limit, 1e-18);
+  EXPECT_NEAR(pm->sol.SE[SP_AL][2], limit, 1e-18);
   // Aluminium balance (mol): solution before + released = solution after + new gibbsite.
   const double water = 30;
   EXPECT_NEAR(0.05 * water / 1000 + released,
-              limit * water / 1000 + (pm->WE.GIBBSITEPOOL[2] - 2), 1e-12);
-  EXPECT_GT(pm->WE.GIBBSITEPOOL[2], 2.0);
+              limit * water / 1000 + (pm->weathering.WE.GIBBSITEPOOL[2] - 2), 1e-12);
+  EXPECT_GT(pm->weathering.WE.GIBBSITEPOOL[2], 2.0);
 
   // Below saturation nothing precipitates.
   auto under = make_pm(given);
-  under->PH[2] = 5;
-  under->KSP = 1e14;
-  under->WE.MINPOOLS[MIN_KAOLINITE][2] = 80;
+  under->chem.PH[2] = 5;
+  under->chem.KSP = 1e14;
+  under->weathering.WE.MINPOOLS[MIN_KAOLINITE][2] = 80;
   WE_DAILY(*under);
-  EXPECT_EQ(under->WE.GIBBSITEPOOL[2], 0.0);
-  EXPECT_GT(under->SE[SP_AL][2], 0.1);
+  EXPECT_EQ(under->weathering.WE.GIBBSITEPOOL[2], 0.0);
+  EXPECT_GT(under->sol.SE[SP_AL][2], 0.1);
 }
 
 TEST(Weathering, NodeWithoutMineralsAndAbsentUserMineral) {
   auto pm = make_pm(SoftConstants::default_mindispar());
   pm->KK = 4;
-  pm->DLZ = 100;
+  pm->frame.DLZ = 100;
   for (int k = 2; k <= 3; ++k) {
-    pm->TEM[k] = 25;
-    pm->PH[k] = 6;
-    pm->W[k] = 0.3;
-    pm->CLAYM[k] = 20;
-    pm->SILTM[k] = 30;
-    pm->SANDM[k] = 50;
+    pm->heat.TEM[k] = 25;
+    pm->chem.PH[k] = 6;
+    pm->water.W[k] = 0.3;
+    pm->soil.CLAYM[k] = 20;
+    pm->soil.SILTM[k] = 30;
+    pm->soil.SANDM[k] = 50;
   }
   // Node 2 empty; node 3 holds only an Amorphite whose composition is empty.
-  pm->RFMAMORPHITE = -999;
-  pm->WE.MINPOOLS[MIN_AMORPHITE][3] = 7;
-  const SPECIES_PROFILE se = pm->SE;
+  pm->weathering.RFMAMORPHITE = -999;
+  pm->weathering.WE.MINPOOLS[MIN_AMORPHITE][3] = 7;
+  const SPECIES_PROFILE se = pm->sol.SE;
   WE_DAILY(*pm);
   EXPECT_EQ(pm->weathering.EMPTYNODES, 1);
-  EXPECT_EQ(pm->WE.MINPOOLS[MIN_AMORPHITE][3], 7.0);
-  EXPECT_EQ(pm->SE, se);
-  for (int k = 2; k <= 3; ++k) EXPECT_FALSE(std::isnan(pm->WE.WE_SIPEDOGENIC[k]));
+  EXPECT_EQ(pm->weathering.WE.MINPOOLS[MIN_AMORPHITE][3], 7.0);
+  EXPECT_EQ(pm->sol.SE, se);
+  for (int k = 2; k <= 3; ++k) EXPECT_FALSE(std::isnan(pm->weathering.WE.WE_SIPEDOGENIC[k]));
 }
 
 TEST(Weathering, DryNodeRestsAndItsWetNeighbourWeathers) {
@@ -210,41 +210,41 @@ TEST(Weathering, DryNodeRestsAndItsWetNeighbourWeathers) {
   auto pm = make_pm(SoftConstants::default_mindispar());
   pm->KK = 4;
   for (int k = 2; k <= 3; ++k) {
-    pm->TEM[k] = 25;
-    pm->PH[k] = 5;
-    pm->CLAYM[k] = 20;
-    pm->SILTM[k] = 30;
-    pm->SANDM[k] = 50;
-    pm->FINESANDM[k] = 30;
-    pm->WE.MINPOOLS[MIN_ALBITE][k] = 50;
-    pm->WE.MINPOOLS[MIN_KFELDSPAR][k] = 30;
-    pm->WE.MINPOOLS[MIN_BIOTITE][k] = 10;
+    pm->heat.TEM[k] = 25;
+    pm->chem.PH[k] = 5;
+    pm->soil.CLAYM[k] = 20;
+    pm->soil.SILTM[k] = 30;
+    pm->soil.SANDM[k] = 50;
+    pm->soil.FINESANDM[k] = 30;
+    pm->weathering.WE.MINPOOLS[MIN_ALBITE][k] = 50;
+    pm->weathering.WE.MINPOOLS[MIN_KFELDSPAR][k] = 30;
+    pm->weathering.WE.MINPOOLS[MIN_BIOTITE][k] = 10;
   }
-  pm->W[2] = 0.0;
-  pm->W[3] = 0.25;
-  for (int s = 1; s <= 16; ++s) pm->SE[s][2] = 0.0;
-  const WEATHERINGREC before = pm->WE;
+  pm->water.W[2] = 0.0;
+  pm->water.W[3] = 0.25;
+  for (int s = 1; s <= 16; ++s) pm->sol.SE[s][2] = 0.0;
+  const WEATHERINGREC before = pm->weathering.WE;
   WE_DAILY(*pm);
-  for (int s = 1; s <= 16; ++s) EXPECT_TRUE(std::isfinite(pm->SE[s][2])) << s;
-  for (int m = 1; m <= NRMINERALS; ++m) EXPECT_EQ(pm->WE.MINPOOLS[m][2], before.MINPOOLS[m][2]);
-  EXPECT_EQ(pm->WE.WE_NAPOOL[2], before.WE_NAPOOL[2]);
-  EXPECT_LT(pm->WE.MINPOOLS[MIN_ALBITE][3], before.MINPOOLS[MIN_ALBITE][3]);
-  EXPECT_GT(pm->SE[SP_NA][3], 0.0);
-  EXPECT_LT(pm->WE.WE_NAPOOL[3], before.WE_NAPOOL[3]);
+  for (int s = 1; s <= 16; ++s) EXPECT_TRUE(std::isfinite(pm->sol.SE[s][2])) << s;
+  for (int m = 1; m <= NRMINERALS; ++m) EXPECT_EQ(pm->weathering.WE.MINPOOLS[m][2], before.MINPOOLS[m][2]);
+  EXPECT_EQ(pm->weathering.WE.WE_NAPOOL[2], before.WE_NAPOOL[2]);
+  EXPECT_LT(pm->weathering.WE.MINPOOLS[MIN_ALBITE][3], before.MINPOOLS[MIN_ALBITE][3]);
+  EXPECT_GT(pm->sol.SE[SP_NA][3], 0.0);
+  EXPECT_LT(pm->weathering.WE.WE_NAPOOL[3], before.WE_NAPOOL[3]);
 }
 
 // With the default parameters quartz dissolves by the alkaline branch only
 // and releases only Si, to the pedogenic pool.
 TEST(Weathering, DefaultQuartzReleasesOnlySilicon) {
   auto pm = make_pm(SoftConstants::default_mindispar());
-  pm->PH[2] = 8;
-  pm->WE.MINPOOLS[MIN_QUARTZ][2] = 100;
-  const SPECIES_PROFILE se = pm->SE;
+  pm->chem.PH[2] = 8;
+  pm->weathering.WE.MINPOOLS[MIN_QUARTZ][2] = 100;
+  const SPECIES_PROFILE se = pm->sol.SE;
   WE_DAILY(*pm);
-  EXPECT_LT(pm->WE.MINPOOLS[MIN_QUARTZ][2], 100.0);
-  EXPECT_GT(pm->WE.WE_SIPEDOGENIC[2], 0.0);
-  EXPECT_EQ(pm->SE, se);
-  EXPECT_EQ(pm->MINDISPAR[1][MIN_QUARTZ], 0.0);
+  EXPECT_LT(pm->weathering.WE.MINPOOLS[MIN_QUARTZ][2], 100.0);
+  EXPECT_GT(pm->weathering.WE.WE_SIPEDOGENIC[2], 0.0);
+  EXPECT_EQ(pm->sol.SE, se);
+  EXPECT_EQ(pm->weathering.MINDISPAR[1][MIN_QUARTZ], 0.0);
 }
 
 // The year file of tests/data/carbon (compartments 1 and 2), the result file
@@ -258,7 +258,7 @@ TEST(Weathering, YearFileAndResultFile) {
   pm->link.MINDISPAR_IN_USE = mindispar_in_use(SoftConstants::default_mindispar());
   pm->KK = 4;
   WE_INIT(*pm);
-  const WEATHERINGREC& we = pm->WE;
+  const WEATHERINGREC& we = pm->weathering.WE;
   EXPECT_EQ(we.MINPOOLS[1][2], 10.5);
   EXPECT_EQ(we.MINPOOLS[16][2], 18.0);
   EXPECT_EQ(we.MINPOOLS[1][3], 20.5);
@@ -269,11 +269,11 @@ TEST(Weathering, YearFileAndResultFile) {
   EXPECT_EQ(we.WE_ALPOOL[2], 20.0);
   EXPECT_EQ(we.WE_SIPEDOGENIC[3], 0.125);
   EXPECT_EQ(we.MINPOOLS[1][1], 0.0);
-  EXPECT_EQ(pm->MINDISPAR, pm->link.MINDISPAR_IN_USE);
-  EXPECT_EQ(pm->MINNAMES[MIN_KFELDSPAR], "K-Feldspar");
+  EXPECT_EQ(pm->weathering.MINDISPAR, pm->link.MINDISPAR_IN_USE);
+  EXPECT_EQ(pm->weathering.MINNAMES[MIN_KFELDSPAR], "K-Feldspar");
 
-  pm->WE.MINPOOLS[5][3] = 1.0 / 3.0;
-  pm->WE.WE_FEPEDOGENIC[2] = -0.15625;
+  pm->weathering.WE.MINPOOLS[5][3] = 1.0 / 3.0;
+  pm->weathering.WE.WE_FEPEDOGENIC[2] = -0.15625;
   WE_EXIT(*pm);
   const auto lines = split_lines(test::slurp(dir / "WE000001.out"));
   ASSERT_EQ(lines.size(), 8u);
@@ -299,9 +299,9 @@ TEST(Weathering, YearFileAndResultFile) {
   back->KK = 4;
   WE_INIT(*back);
   for (int k = 2; k <= 3; ++k) {
-    for (int m = 1; m <= 16; ++m) EXPECT_EQ(back->WE.MINPOOLS[m][k], pm->WE.MINPOOLS[m][k]);
-    EXPECT_EQ(back->WE.WE_FEPEDOGENIC[k], pm->WE.WE_FEPEDOGENIC[k]);
-    EXPECT_EQ(back->WE.WE_NAPOOL[k], pm->WE.WE_NAPOOL[k]);
+    for (int m = 1; m <= 16; ++m) EXPECT_EQ(back->weathering.WE.MINPOOLS[m][k], pm->weathering.WE.MINPOOLS[m][k]);
+    EXPECT_EQ(back->weathering.WE.WE_FEPEDOGENIC[k], pm->weathering.WE.WE_FEPEDOGENIC[k]);
+    EXPECT_EQ(back->weathering.WE.WE_NAPOOL[k], pm->weathering.WE.WE_NAPOOL[k]);
   }
   back->link.FILEWE = "WE404040";
   EXPECT_THROW(WE_INIT(*back), InOutError);

@@ -27,18 +27,18 @@ TEST(Potentials, DailyValuesFromWeeklyPan) {
 // TRANP of the step.
 struct StepResult { double evap, tran, er; };
 StepResult step(ProcessModel& pm, double end, double dt) {
-  pm.TIMDAY = end;
-  pm.DELT = dt;
+  pm.clock.TIMDAY = end;
+  pm.clock.DELT = dt;
   ETRANS(pm);
-  return {pm.plant.PEVAP, pm.TRANP, pm.ER};
+  return {pm.plant.PEVAP, pm.plant.TRANP, pm.plant.ER};
 }
 
 std::unique_ptr<ProcessModel> day_model() {
   auto pm = std::make_unique<ProcessModel>();
-  pm->DLYEP = 2.4;
-  pm->DLYTP = 1.6;
-  pm->WFDD = 1e10;  // the soil supplies any evaporation
-  pm->AK2 = 1.5;
+  pm->plant.DLYEP = 2.4;
+  pm->plant.DLYTP = 1.6;
+  pm->plant.WFDD = 1e10;  // the soil supplies any evaporation
+  pm->plant.AK2 = 1.5;
   return pm;
 }
 
@@ -100,8 +100,8 @@ TEST(Potentials, UnmetEvaporationMovesToTranspirationUpToAK2) {
       {0.0, 1.5, 0.0, 1.5 * ptran},
   };
   for (const Case& c : cases) {
-    pm->WFDD = c.wfdd;
-    pm->AK2 = c.ak2;
+    pm->plant.WFDD = c.wfdd;
+    pm->plant.AK2 = c.ak2;
     const StepResult r = step(*pm, 0.4, 0.1);
     EXPECT_NEAR(r.er, c.er, 1e-6 * std::max(1.0, c.er)) << c.wfdd << " " << c.ak2;
     EXPECT_NEAR(r.tran, c.tranp, 1e-7) << c.wfdd << " " << c.ak2;
@@ -113,24 +113,24 @@ TEST(Potentials, UnmetEvaporationMovesToTranspirationUpToAK2) {
 std::unique_ptr<ProcessModel> uptake_model(double potential_mm) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = 22;
-  pm->DLZ = 50;
-  pm->KILPLT = 1;
-  pm->HHIGH = 0;
-  pm->HLOW = -3000 * 102.2;
-  pm->HDRY = -1500 * 102.2;
-  pm->RRES = 0;
-  pm->DELT = 0.01;
+  pm->frame.DLZ = 50;
+  pm->plant.KILPLT = 1;
+  pm->plant.HHIGH = 0;
+  pm->plant.HLOW = -3000 * 102.2;
+  pm->plant.HDRY = -1500 * 102.2;
+  pm->plant.RRES = 0;
+  pm->clock.DELT = 0.01;
   for (int i = 1; i <= pm->KK; ++i) {
-    pm->G[i] = potential_mm;
-    pm->B[i] = 5.0;  // mm/day
-    pm->RDF[i] = (i >= 2 && i <= 11) ? 0.1 : 0.0;
+    pm->water.G[i] = potential_mm;
+    pm->water.B[i] = 5.0;  // mm/day
+    pm->plant.RDF[i] = (i >= 2 && i <= 11) ? 0.1 : 0.0;
   }
   return pm;
 }
 
 double total_uptake(const ProcessModel& pm) {
   double u = 0;
-  for (int i = 1; i <= pm.KK; ++i) u += pm.A[i] * pm.DLZ * pm.DELT;
+  for (int i = 1; i <= pm.KK; ++i) u += pm.water.A[i] * pm.frame.DLZ * pm.clock.DELT;
   return u;
 }
 
@@ -139,49 +139,49 @@ TEST(RootUptake, MatchesTheDemandWhenWaterIsAmple) {
     for (bool table : {false, true}) {
       auto pm = uptake_model(-1000.0);
       pm->link.WATERTABLEINROOTINGZONE = table;
-      pm->TRANP = demand;
+      pm->plant.TRANP = demand;
       WUPTAK(*pm);
       // The bisection stops within 0.001 mm of the step's demand.
       EXPECT_NEAR(total_uptake(*pm), demand, 0.001) << demand << " " << table;
-      EXPECT_LT(pm->HROOT, -1000.0);
-      EXPECT_GE(pm->HROOT, pm->HLOW);
+      EXPECT_LT(pm->plant.HROOT, -1000.0);
+      EXPECT_GE(pm->plant.HROOT, pm->plant.HLOW);
       // Below the roots the uptake is negligible (resistance 1e9 times higher).
-      for (int i = 12; i <= 21; ++i) EXPECT_EQ(pm->A[i], 0.0);
-      EXPECT_EQ(pm->A[1], 0.0);
-      EXPECT_EQ(pm->A[pm->KK], 0.0);
+      for (int i = 12; i <= 21; ++i) EXPECT_EQ(pm->water.A[i], 0.0);
+      EXPECT_EQ(pm->water.A[1], 0.0);
+      EXPECT_EQ(pm->water.A[pm->KK], 0.0);
     }
   }
 }
 
 TEST(RootUptake, NoWaterFromCompartmentsAtOrBelowTheWiltingPoint) {
   auto pm = uptake_model(-1000.0);
-  pm->G[3] = pm->HDRY;             // exactly at the wilting point
-  pm->G[5] = pm->HDRY - 5000.0;    // below it
-  pm->G[7] = -2500 * 102.2;        // below it, still above HLOW
-  pm->TRANP = 0.05;
+  pm->water.G[3] = pm->plant.HDRY;             // exactly at the wilting point
+  pm->water.G[5] = pm->plant.HDRY - 5000.0;    // below it
+  pm->water.G[7] = -2500 * 102.2;        // below it, still above HLOW
+  pm->plant.TRANP = 0.05;
   WUPTAK(*pm);
-  EXPECT_EQ(pm->A[3], 0.0);
-  EXPECT_EQ(pm->A[5], 0.0);
-  EXPECT_EQ(pm->A[7], 0.0);
-  EXPECT_GT(pm->A[4], 0.0);
+  EXPECT_EQ(pm->water.A[3], 0.0);
+  EXPECT_EQ(pm->water.A[5], 0.0);
+  EXPECT_EQ(pm->water.A[7], 0.0);
+  EXPECT_GT(pm->water.A[4], 0.0);
   EXPECT_NEAR(total_uptake(*pm), 0.05, 0.001);
 
   // A dry profile gives nothing at all, however large the demand.
   auto dry = uptake_model(-1600 * 102.2);
-  dry->TRANP = 0.05;
+  dry->plant.TRANP = 0.05;
   WUPTAK(*dry);
   EXPECT_EQ(total_uptake(*dry), 0.0);
 }
 
 TEST(RootUptake, NothingWithoutPlantsOrDemand) {
   auto pm = uptake_model(-1000.0);
-  pm->TRANP = 0.05;
-  pm->KILPLT = 0;
-  pm->A[4] = 1.0;  // a stale value is cleared
+  pm->plant.TRANP = 0.05;
+  pm->plant.KILPLT = 0;
+  pm->water.A[4] = 1.0;  // a stale value is cleared
   WUPTAK(*pm);
   EXPECT_EQ(total_uptake(*pm), 0.0);
-  pm->KILPLT = 1;
-  pm->TRANP = 0;
+  pm->plant.KILPLT = 1;
+  pm->plant.TRANP = 0;
   WUPTAK(*pm);
   EXPECT_EQ(total_uptake(*pm), 0.0);
 }

@@ -17,71 +17,71 @@ namespace {
 std::unique_ptr<ProcessModel> crop_model() {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = 42;
-  pm->DLZ = 50;
-  pm->KILPLT = 1;
-  pm->IGROWTH[1] = 2;
-  pm->PDAY[1] = 10;
-  pm->RDFDAY[1] = 122;
-  pm->ESTART[1] = 20;
-  pm->ESTOP[1] = 80;
-  pm->DAYHAR[1] = 200;
-  pm->AK1[1] = 0.9;
-  pm->RDEP[1] = 1.0;
-  pm->PD[1] = 1.0;
+  pm->frame.DLZ = 50;
+  pm->plant.KILPLT = 1;
+  pm->plant.IGROWTH[1] = 2;
+  pm->plant.PDAY[1] = 10;
+  pm->plant.RDFDAY[1] = 122;
+  pm->plant.ESTART[1] = 20;
+  pm->plant.ESTOP[1] = 80;
+  pm->plant.DAYHAR[1] = 200;
+  pm->plant.AK1[1] = 0.9;
+  pm->plant.RDEP[1] = 1.0;
+  pm->plant.PD[1] = 1.0;
   return pm;
 }
 
 TEST(Growth, NoRootsAndNoCoverBeforePlanting) {
   auto pm = crop_model();
   for (int day : {1, 9, 10}) {
-    pm->DAY = day;
+    pm->clock.DAY = day;
     GROWTH(*pm, 1);
-    EXPECT_EQ(pm->CRPCOV[1], 0.0);
-    EXPECT_EQ(pm->RDZ, 0.0);
-    EXPECT_EQ(pm->TRL, 0.0);
-    for (int i = 1; i <= pm->KK; ++i) EXPECT_EQ(pm->RDF[i], 0.0);
+    EXPECT_EQ(pm->plant.CRPCOV[1], 0.0);
+    EXPECT_EQ(pm->plant.RDZ, 0.0);
+    EXPECT_EQ(pm->plant.TRL, 0.0);
+    for (int i = 1; i <= pm->KK; ++i) EXPECT_EQ(pm->plant.RDF[i], 0.0);
   }
 }
 
 TEST(Growth, FullRootingDepthAtTheEndOfTheRootingSeason) {
   auto pm = crop_model();
-  pm->DAY = 122;
+  pm->clock.DAY = 122;
   GROWTH(*pm, 1);
   // tau = 113 (122 - 10)/113 = 112 > 24: RDZ = (2.9 tau - 0.0112 tau^2 - 15) 10 + 50.
   const double tau = 112.0;
   const double rdz = (2.9 * tau - 0.0112 * tau * tau - 15.0) * 10.0 + 50.0;
-  EXPECT_NEAR(pm->RDZ, rdz, 1e-9);
+  EXPECT_NEAR(pm->plant.RDZ, rdz, 1e-9);
   EXPECT_NEAR(rdz, 1743.072, 1e-9);
 }
 
 TEST(Growth, RootsStayWithinTheRootingDepthAndSumToOne) {
   auto pm = crop_model();
   for (int day = 11; day <= 150; day += 7) {
-    pm->DAY = day;
+    pm->clock.DAY = day;
     GROWTH(*pm, 1);
     double sum = 0;
     for (int i = 2; i <= pm->KK - 1; ++i) {
-      sum += pm->RDF[i];
-      EXPECT_GE(pm->RDF[i], 0.0) << "day " << day << " node " << i;
-      if ((i - 1.5) * pm->DLZ >= pm->RDZ) {
-        EXPECT_EQ(pm->RDF[i], 0.0) << "day " << day << " node " << i;
+      sum += pm->plant.RDF[i];
+      EXPECT_GE(pm->plant.RDF[i], 0.0) << "day " << day << " node " << i;
+      if ((i - 1.5) * pm->frame.DLZ >= pm->plant.RDZ) {
+        EXPECT_EQ(pm->plant.RDF[i], 0.0) << "day " << day << " node " << i;
       }
     }
-    if (pm->TRL > 0) {
+    if (pm->plant.TRL > 0) {
       EXPECT_NEAR(sum, 1.0, 1e-12) << "day " << day;
     }
   }
   // Depth grows during the season and stops at full rooting.
-  pm->DAY = 60;
+  pm->clock.DAY = 60;
   GROWTH(*pm, 1);
-  const double mid = pm->RDZ;
-  pm->DAY = 122;
+  const double mid = pm->plant.RDZ;
+  pm->clock.DAY = 122;
   GROWTH(*pm, 1);
-  const double full = pm->RDZ;
-  pm->DAY = 140;
+  const double full = pm->plant.RDZ;
+  pm->clock.DAY = 140;
   GROWTH(*pm, 1);
   EXPECT_LT(mid, full);
-  EXPECT_EQ(pm->RDZ, full);
+  EXPECT_EQ(pm->plant.RDZ, full);
 }
 
 TEST(Growth, CanopyRisesLogisticallyAndEndsAtHarvest) {
@@ -95,17 +95,17 @@ TEST(Growth, CanopyRisesLogisticallyAndEndsAtHarvest) {
       {200, 0.0},                                  // harvest day
   };
   for (const Case& c : cases) {
-    pm->DAY = c.day;
+    pm->clock.DAY = c.day;
     GROWTH(*pm, 1);
-    EXPECT_NEAR(pm->CRPCOV[1], c.cover, 1e-12) << c.day;
+    EXPECT_NEAR(pm->plant.CRPCOV[1], c.cover, 1e-12) << c.day;
   }
   // Fixed roots: full cover at once, the given root distribution untouched.
-  pm->IGROWTH[1] = 1;
-  pm->RDF[3] = 0.25;
-  pm->DAY = 5;
+  pm->plant.IGROWTH[1] = 1;
+  pm->plant.RDF[3] = 0.25;
+  pm->clock.DAY = 5;
   GROWTH(*pm, 1);
-  EXPECT_EQ(pm->CRPCOV[1], 0.9);
-  EXPECT_EQ(pm->RDF[3], 0.25);
+  EXPECT_EQ(pm->plant.CRPCOV[1], 0.9);
+  EXPECT_EQ(pm->plant.RDF[3], 0.25);
 }
 
 // Profile for the irrigation decision: 10 compartments of 50 mm; check at
@@ -114,66 +114,66 @@ std::unique_ptr<ProcessModel> irrigation_model(const test::ScratchDir& dir) {
   auto pm = std::make_unique<ProcessModel>();
   pm->link.dir = dir.path();
   pm->KK = 12;
-  pm->DLZ = 50;
-  pm->CUMT = 365;
-  pm->CYCNO = 1;
-  pm->NSUM = 1;
-  pm->DAY = 42;
-  pm->TIME = 41;
-  pm->YEAR = 99;
-  pm->MONTH = 2;
-  pm->DAYM = 11;
-  pm->CHECKDEP = 150;
-  pm->CRITIRRIG = -50 * 102.2;
-  pm->REPLENISH_DEP = 300;
+  pm->frame.DLZ = 50;
+  pm->clock.CUMT = 365;
+  pm->clock.CYCNO = 1;
+  pm->frame.NSUM = 1;
+  pm->clock.DAY = 42;
+  pm->clock.TIME = 41;
+  pm->clock.YEAR = 99;
+  pm->clock.MONTH = 2;
+  pm->clock.DAYM = 11;
+  pm->water.CHECKDEP = 150;
+  pm->water.CRITIRRIG = -50 * 102.2;
+  pm->water.REPLENISH_DEP = 300;
   for (int i = 1; i <= pm->KK; ++i) {
-    pm->FC[i] = 0.30;
-    pm->W[i] = 0.20;
-    pm->H[i] = -20 * 102.2;
+    pm->water.FC[i] = 0.30;
+    pm->water.W[i] = 0.20;
+    pm->water.H[i] = -20 * 102.2;
   }
-  for (int s = 1; s <= 8; ++s) pm->SEIRR[s] = 0.1 * s;
+  for (int s = 1; s <= 8; ++s) pm->water.SEIRR[s] = 0.1 * s;
   // A past rain, two pending ones (the first later today) and the sentinel.
-  pm->NIRRIG = 3;
-  pm->IRRNO = 2;
+  pm->water.NIRRIG = 3;
+  pm->water.IRRNO = 2;
   const double starts[] = {0, 10.0, 41.1, 60.0, 375.0};
   for (int i = 1; i <= 4; ++i) {
-    pm->AIRRBG[i] = starts[i];
-    pm->IRRIGA[i] = 10.0 * i;
-    pm->IRATEA[i] = 5.0;
-    pm->IRRFLG[i] = 1;
+    pm->water.AIRRBG[i] = starts[i];
+    pm->water.IRRIGA[i] = 10.0 * i;
+    pm->water.IRATEA[i] = 5.0;
+    pm->water.IRRFLG[i] = 1;
   }
-  pm->F45.open(dir / "LC000001.IRR");
-  pm->BF45 = true;
+  pm->io.F45.open(dir / "LC000001.IRR");
+  pm->io.BF45 = true;
   return pm;
 }
 
 TEST(AutoIrrigation, RefillsToFieldCapacityWhenTheCheckDepthIsDry) {
   test::ScratchDir dir("irr");
   auto pm = irrigation_model(dir);
-  pm->H[4] = -60 * 102.2;  // below the critical -50 kPa
-  pm->W[5] = 0.35;         // wetter than field capacity: counts negatively
+  pm->water.H[4] = -60 * 102.2;  // below the critical -50 kPa
+  pm->water.W[5] = 0.35;         // wetter than field capacity: counts negatively
   AUTOIRRG(*pm, 16);
   // Deficit of nodes 2..7: five at 0.10 and one at -0.05, times 50 mm.
   const double amount = (5 * 0.10 - 0.05) * 50;
-  EXPECT_NEAR(pm->IRRIG, amount, 1e-5);
-  EXPECT_NEAR(pm->IRATE, 5 * amount, 5e-5);
-  EXPECT_DOUBLE_EQ(pm->IRRBEG, 41.05);
-  EXPECT_DOUBLE_EQ(pm->ISE[3], 0.3);
-  ASSERT_EQ(pm->NIRRIG, 4);
+  EXPECT_NEAR(pm->water.IRRIG, amount, 1e-5);
+  EXPECT_NEAR(pm->water.IRATE, 5 * amount, 5e-5);
+  EXPECT_DOUBLE_EQ(pm->water.IRRBEG, 41.05);
+  EXPECT_DOUBLE_EQ(pm->water.ISE[3], 0.3);
+  ASSERT_EQ(pm->water.NIRRIG, 4);
   // New event at the current position, the others one place later, a
   // pending event of today not before 0.3 of the day, the sentinel kept.
-  EXPECT_EQ(pm->IRRFLG[2], 3);
-  EXPECT_DOUBLE_EQ(pm->AIRRBG[2], 41.05);
-  EXPECT_DOUBLE_EQ(pm->ARSE[2][3], 0.3);
-  EXPECT_DOUBLE_EQ(pm->AIRRBG[3], 41.3);
-  EXPECT_DOUBLE_EQ(pm->IRRIGA[3], 20.0);
-  EXPECT_DOUBLE_EQ(pm->AIRRBG[4], 60.0);
-  EXPECT_DOUBLE_EQ(pm->IRRIGA[4], 30.0);
-  EXPECT_DOUBLE_EQ(pm->AIRRBG[5], 375.0);
-  EXPECT_DOUBLE_EQ(pm->IRRIGA[5], 40.0);
-  EXPECT_DOUBLE_EQ(pm->AIRRBG[1], 10.0);
+  EXPECT_EQ(pm->water.IRRFLG[2], 3);
+  EXPECT_DOUBLE_EQ(pm->water.AIRRBG[2], 41.05);
+  EXPECT_DOUBLE_EQ(pm->water.ARSE[2][3], 0.3);
+  EXPECT_DOUBLE_EQ(pm->water.AIRRBG[3], 41.3);
+  EXPECT_DOUBLE_EQ(pm->water.IRRIGA[3], 20.0);
+  EXPECT_DOUBLE_EQ(pm->water.AIRRBG[4], 60.0);
+  EXPECT_DOUBLE_EQ(pm->water.IRRIGA[4], 30.0);
+  EXPECT_DOUBLE_EQ(pm->water.AIRRBG[5], 375.0);
+  EXPECT_DOUBLE_EQ(pm->water.IRRIGA[5], 40.0);
+  EXPECT_DOUBLE_EQ(pm->water.AIRRBG[1], 10.0);
 
-  pm->F45.close();
+  pm->io.F45.close();
   EXPECT_EQ(test::slurp(dir / "LC000001.IRR"),
             "   Days   Year  Month   Daym Irrigation\n"
             "    41.0     99      2     11    22.5 Irrigation of  22.5 mm on day   42\n");
@@ -182,24 +182,24 @@ TEST(AutoIrrigation, RefillsToFieldCapacityWhenTheCheckDepthIsDry) {
 TEST(AutoIrrigation, NothingWhileTheCheckDepthIsWetEnough) {
   test::ScratchDir dir("irr");
   auto pm = irrigation_model(dir);
-  pm->NSUM = 999;
-  pm->H[4] = -50 * 102.2;  // at the critical potential: no irrigation
+  pm->frame.NSUM = 999;
+  pm->water.H[4] = -50 * 102.2;  // at the critical potential: no irrigation
   AUTOIRRG(*pm, 16);
   AUTOIRRG(*pm, 16);
-  EXPECT_EQ(pm->NIRRIG, 3);
-  EXPECT_DOUBLE_EQ(pm->AIRRBG[2], 41.1);
-  pm->F45.close();
+  EXPECT_EQ(pm->water.NIRRIG, 3);
+  EXPECT_DOUBLE_EQ(pm->water.AIRRBG[2], 41.1);
+  pm->io.F45.close();
   EXPECT_EQ(test::slurp(dir / "LC000001.IRR"), "  Years   Year  Month   Daym Irrigation\n");
 }
 
 TEST(AutoIrrigation, RootingDepthAsRefillDepth) {
   test::ScratchDir dir("irr");
   auto pm = irrigation_model(dir);
-  pm->H[4] = -80 * 102.2;
-  pm->REPLENISH_DEP = 999;
-  pm->RDZ = 120;  // nodes 2..3
+  pm->water.H[4] = -80 * 102.2;
+  pm->water.REPLENISH_DEP = 999;
+  pm->plant.RDZ = 120;  // nodes 2..3
   AUTOIRRG(*pm, 16);
-  EXPECT_NEAR(pm->IRRIG, 2 * 0.10 * 50, 1e-5);
+  EXPECT_NEAR(pm->water.IRRIG, 2 * 0.10 * 50, 1e-5);
 }
 
 TEST(IrrigationCriteria, EventListMergedInTimeOrder) {
@@ -207,12 +207,12 @@ TEST(IrrigationCriteria, EventListMergedInTimeOrder) {
   std::filesystem::copy_file(test::test_data("plants_heat") / "criteria.SCH", dir / "LC000001.SCH");
   auto pm = std::make_unique<ProcessModel>();
   pm->link.dir = dir.path();
-  pm->SCHNAME = "LC000001.SCH";
-  pm->IDATE = 1;
-  pm->ADAY = 1;
-  pm->AMONTH = 1;
-  pm->AYEAR = 99;
-  pm->CUMT = 365;
+  pm->io.SCHNAME = "LC000001.SCH";
+  pm->clock.IDATE = 1;
+  pm->clock.ADAY = 1;
+  pm->clock.AMONTH = 1;
+  pm->clock.AYEAR = 99;
+  pm->clock.CUMT = 365;
   // The loader reads the 17 lines of settings from the open file first.
   TextReader& r = open_irrigation_criteria(*pm);
   for (int k = 0; k < 17; ++k) r.readln();
@@ -229,18 +229,18 @@ TEST(IrrigationCriteria, EventListMergedInTimeOrder) {
       {33.5, 6.0, 12.0, 1, 0.5},  // 3 Feb 99 is day 34
       {375.0, 10.0, 10.0, 1, 0.0},  // sentinel
   };
-  ASSERT_EQ(pm->NIRRIG, 7);
+  ASSERT_EQ(pm->water.NIRRIG, 7);
   for (int i = 1; i <= 8; ++i) {
     const Expected& e = expected[i - 1];
-    EXPECT_NEAR(pm->AIRRBG[i], e.start, 1e-12) << i;
-    EXPECT_EQ(pm->IRRIGA[i], e.amount) << i;
-    EXPECT_EQ(pm->IRATEA[i], e.rate) << i;
-    EXPECT_EQ(pm->IRRFLG[i], e.flag) << i;
-    EXPECT_EQ(pm->ARSE[i][1], e.ca) << i;
+    EXPECT_NEAR(pm->water.AIRRBG[i], e.start, 1e-12) << i;
+    EXPECT_EQ(pm->water.IRRIGA[i], e.amount) << i;
+    EXPECT_EQ(pm->water.IRATEA[i], e.rate) << i;
+    EXPECT_EQ(pm->water.IRRFLG[i], e.flag) << i;
+    EXPECT_EQ(pm->water.ARSE[i][1], e.ca) << i;
   }
-  EXPECT_EQ(pm->ARSE[3][7], 1.5);
-  EXPECT_EQ(pm->ARSE[3][8], 0.0);
-  EXPECT_TRUE(pm->DIMOK);
+  EXPECT_EQ(pm->water.ARSE[3][7], 1.5);
+  EXPECT_EQ(pm->water.ARSE[3][8], 0.0);
+  EXPECT_TRUE(pm->frame.DIMOK);
 }
 
 TEST(IrrigationCriteria, OpensAndSkipsTheSettingsWhenNotOpenYet) {
@@ -249,15 +249,15 @@ TEST(IrrigationCriteria, OpensAndSkipsTheSettingsWhenNotOpenYet) {
   auto pm = std::make_unique<ProcessModel>();
   pm->link.dir = dir.path();
   pm->link.FILE0 = "LC000002";
-  pm->IDATE = 1;
-  pm->ADAY = 1;
-  pm->AMONTH = 1;
-  pm->AYEAR = 99;
-  pm->CUMT = 365;
+  pm->clock.IDATE = 1;
+  pm->clock.ADAY = 1;
+  pm->clock.AMONTH = 1;
+  pm->clock.AYEAR = 99;
+  pm->clock.CUMT = 365;
   READIRRC(*pm);
-  EXPECT_TRUE(pm->BF40);
-  EXPECT_EQ(pm->NIRRIG, 7);
-  EXPECT_EQ(pm->AIRRBG[8], 375.0);
+  EXPECT_TRUE(pm->io.BF40);
+  EXPECT_EQ(pm->water.NIRRIG, 7);
+  EXPECT_EQ(pm->water.AIRRBG[8], 375.0);
 }
 
 TEST(IrrigationCriteria, IncompleteEventLineNamesFileAndLine) {
@@ -267,12 +267,12 @@ TEST(IrrigationCriteria, IncompleteEventLineNamesFileAndLine) {
   test::write_text(dir / "bad.SCH", text);
   auto pm = std::make_unique<ProcessModel>();
   pm->link.dir = dir.path();
-  pm->SCHNAME = "bad.SCH";
-  pm->IDATE = 1;
-  pm->ADAY = 1;
-  pm->AMONTH = 1;
-  pm->AYEAR = 99;
-  pm->CUMT = 365;
+  pm->io.SCHNAME = "bad.SCH";
+  pm->clock.IDATE = 1;
+  pm->clock.ADAY = 1;
+  pm->clock.AMONTH = 1;
+  pm->clock.AYEAR = 99;
+  pm->clock.CUMT = 365;
   try {
     READIRRC(*pm);
     FAIL() << "no error";

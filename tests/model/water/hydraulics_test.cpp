@@ -42,9 +42,9 @@ const CurvePoint kCurve[] = {
 
 TEST(HydraulicFunctions, RetentionAndConductivityMatchHandComputedTable) {
   auto pm = make_profile(12, 20.0);
-  EXPECT_NEAR(pm->L[5], 0.4, 1e-12);
-  EXPECT_NEAR(pm->RG[5], -320.3613281249999, 1e-9);
-  EXPECT_DOUBLE_EQ(pm->HM[5], -2.0);
+  EXPECT_NEAR(pm->water.L[5], 0.4, 1e-12);
+  EXPECT_NEAR(pm->water.RG[5], -320.3613281249999, 1e-9);
+  EXPECT_DOUBLE_EQ(pm->water.HM[5], -2.0);
   for (const auto& c : kCurve) {
     SCOPED_TRACE("h = " + std::to_string(c.h));
     EXPECT_NEAR(THETA(*pm, 5, c.h), c.theta, 1e-12);
@@ -59,21 +59,21 @@ TEST(HydraulicFunctions, RetentionStaysWithinBounds) {
   for (double h = -1e12; h < 1e3; h = (h < -10 ? h / 3 : h + 7)) {
     const double th = THETA(*pm, 4, h);
     EXPECT_GE(th, 0.15 - 1e-15) << h;
-    EXPECT_LE(th, pm->TS[4]) << h;
+    EXPECT_LE(th, pm->water.TS[4]) << h;
   }
 }
 
 TEST(HydraulicFunctions, CurveIsSmoothAtTheInflectionPoint) {
   auto pm = make_profile(12, 20.0);
-  const double hi = pm->RG[3];
+  const double hi = pm->water.RG[3];
   const double eps = 1e-7 * std::fabs(hi);
   // Both branches meet at L with the same slope.
-  EXPECT_NEAR(THETA(*pm, 3, hi - eps), pm->L[3], 1e-8);
-  EXPECT_NEAR(THETA(*pm, 3, hi + eps), pm->L[3], 1e-8);
+  EXPECT_NEAR(THETA(*pm, 3, hi - eps), pm->water.L[3], 1e-8);
+  EXPECT_NEAR(THETA(*pm, 3, hi + eps), pm->water.L[3], 1e-8);
   const double below = DWC(*pm, 3, hi - eps), above = DWC(*pm, 3, hi + eps);
   EXPECT_NEAR(below, above, 1e-6 * below);
   // The water content at the match potential is the curve's value there.
-  EXPECT_NEAR(pm->TM[3], THETA(*pm, 3, -2.0), 1e-15);
+  EXPECT_NEAR(pm->water.TM[3], THETA(*pm, 3, -2.0), 1e-15);
 }
 
 TEST(HydraulicFunctions, CapacityIsTheDerivativeOfTheRetentionCurve) {
@@ -111,10 +111,10 @@ TEST(HydraulicFunctions, ConductivityRestrictions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    pm->WATERTABLEDEPTH = c.watertable;
-    pm->TEM[c.node] = c.temperature;
+    pm->frame.WATERTABLEDEPTH = c.watertable;
+    pm->heat.TEM[c.node] = c.temperature;
     EXPECT_NEAR(HC(*pm, c.node, h), c.factor * free, 1e-12 * free);
-    pm->TEM[c.node] = 10;
+    pm->heat.TEM[c.node] = 10;
   }
 }
 
@@ -194,9 +194,9 @@ TEST(Pedotransfer, MatchesPublishedContinuousFunctions) {
     auto pm = make_profile(12, 50.0);
     const int i = 4;                               // bottom of node 4 at 150 mm
     pm->link.DBOT = c.topsoil > 0 ? 200.0 : 100.0;  // topsoil when above the bioturbated bottom
-    pm->STONEPERC[i] = c.stones;
+    pm->soil.STONEPERC[i] = c.stones;
     PREDICTVGN(*pm, i, c.clay, c.silt, c.oc, c.rho, c.parden);
-    EXPECT_NEAR(pm->TS[i], c.ts, 1e-11);
+    EXPECT_NEAR(pm->water.TS[i], c.ts, 1e-11);
     EXPECT_NEAR(pm->hyd.VGNTS[i], c.ts, 1e-11);
     EXPECT_DOUBLE_EQ(pm->hyd.VGNTR[i], 0.01);
     EXPECT_NEAR(pm->hyd.VGNAL[i], c.alpha, 1e-9 * c.alpha);
@@ -204,10 +204,10 @@ TEST(Pedotransfer, MatchesPublishedContinuousFunctions) {
     EXPECT_NEAR(pm->hyd.VGNEM[i], 1 - 1 / c.n, 1e-10);
     EXPECT_NEAR(pm->hyd.VGNEL[i], c.l, 1e-9);
     EXPECT_NEAR(pm->hyd.VGNKS[i], c.ks, 1e-6 * c.ks);
-    EXPECT_NEAR(pm->BCAM[i], c.b, 1e-6);
-    EXPECT_DOUBLE_EQ(pm->ABCAM[i], pm->BCAM[i]);
-    EXPECT_NEAR(pm->AAEV[i], c.aev_kpa, 1e-6);
-    EXPECT_DOUBLE_EQ(pm->AEV[i], pm->AAEV[i]);
+    EXPECT_NEAR(pm->water.BCAM[i], c.b, 1e-6);
+    EXPECT_DOUBLE_EQ(pm->soil.ABCAM[i], pm->water.BCAM[i]);
+    EXPECT_NEAR(pm->soil.AAEV[i], c.aev_kpa, 1e-6);
+    EXPECT_DOUBLE_EQ(pm->water.AEV[i], pm->soil.AAEV[i]);
   }
 }
 
@@ -220,12 +220,12 @@ TEST(Pedotransfer, PredictionsStayWithinTheirLimits) {
           PREDICTVGN(*pm, 3, clay, silt, oc, rho, 2.65);
           SCOPED_TRACE(std::to_string(clay) + " " + std::to_string(silt) + " " +
                        std::to_string(oc) + " " + std::to_string(rho));
-          EXPECT_GE(pm->AAEV[3], -100 / 10.22 - 1e-12);
-          EXPECT_LE(pm->AAEV[3], -5 / 10.22 + 1e-12);
-          EXPECT_GE(pm->BCAM[3], 1.1);
-          EXPECT_LE(pm->BCAM[3], 16.0);
+          EXPECT_GE(pm->soil.AAEV[3], -100 / 10.22 - 1e-12);
+          EXPECT_LE(pm->soil.AAEV[3], -5 / 10.22 + 1e-12);
+          EXPECT_GE(pm->water.BCAM[3], 1.1);
+          EXPECT_LE(pm->water.BCAM[3], 16.0);
           EXPECT_GE(pm->hyd.VGNKS[3], 5.0);
-          EXPECT_GE(pm->TS[3], 0.05);
+          EXPECT_GE(pm->water.TS[3], 0.05);
           EXPECT_GT(pm->hyd.VGNEN[3], 1.0);
         }
 }
@@ -247,13 +247,13 @@ TEST(Pedotransfer, MeasuredParametersReplaceThePrediction) {
   PREDICTVGN(*pm, 4, 20, 40, 1, 1.4, 2.65);  // 1 - 1.4/2.65 = 0.4717 > 0.40
   EXPECT_DOUBLE_EQ(pm->hyd.VGNKS[4], 123.0);
   EXPECT_DOUBLE_EQ(pm->hyd.VGNAL[4], 0.03);
-  EXPECT_DOUBLE_EQ(pm->TS[4], 0.40);
+  EXPECT_DOUBLE_EQ(pm->water.TS[4], 0.40);
   PREDICTVGN(*pm, 4, 20, 40, 1, 1.8, 2.65);  // porosity 0.3208 < 0.40
-  EXPECT_NEAR(pm->TS[4], 1 - 1.8 / 2.65, 1e-15);
+  EXPECT_NEAR(pm->water.TS[4], 1 - 1.8 / 2.65, 1e-15);
   // Residual water content above the porosity: saturation is set 0.05 above it.
   meas.VGNTR[3] = 0.3;
   PREDICTVGN(*pm, 4, 20, 40, 1, 2.2, 2.65);  // porosity 0.17
-  EXPECT_NEAR(pm->TS[4], 0.35, 1e-15);
+  EXPECT_NEAR(pm->water.TS[4], 0.35, 1e-15);
   EXPECT_NEAR(pm->hyd.VGNTS[4], 0.35, 1e-15);
   // A compartment without the flag is predicted.
   PREDICTVGN(*pm, 5, 20, 40, 1, 1.4, 2.65);
@@ -263,47 +263,47 @@ TEST(Pedotransfer, MeasuredParametersReplaceThePrediction) {
 TEST(Pedotransfer, RetpredOnlyActsOnPredictedCompartments) {
   auto pm = make_profile(12, 50.0);
   for (int i : {3, 4}) {
-    pm->CLAY[i] = 20;
-    pm->SILT[i] = 40;
-    pm->OC[i] = 1;
-    pm->RHO[i] = 1.4;
-    pm->PARDEN[i] = 2.65;
-    pm->AAEV[i] = -3.0;
-    pm->ABCAM[i] = 7.0;
-    pm->AKS[i] = 55.0;
+    pm->soil.CLAY[i] = 20;
+    pm->soil.SILT[i] = 40;
+    pm->soil.OC[i] = 1;
+    pm->soil.RHO[i] = 1.4;
+    pm->soil.PARDEN[i] = 2.65;
+    pm->soil.AAEV[i] = -3.0;
+    pm->soil.ABCAM[i] = 7.0;
+    pm->soil.AKS[i] = 55.0;
   }
-  pm->MODRET[3] = 0;
-  pm->MODRET[4] = 1;
+  pm->soil.MODRET[3] = 0;
+  pm->soil.MODRET[4] = 1;
   RETPRED(*pm, 3);
   RETPRED(*pm, 4);
-  EXPECT_EQ(pm->AAEV[3], -3.0);
-  EXPECT_EQ(pm->ABCAM[3], 7.0);
-  EXPECT_EQ(pm->AKS[3], 55.0);
-  EXPECT_NEAR(pm->AAEV[4], -1.82526780058, 1e-6);
-  EXPECT_NEAR(pm->ABCAM[4], 5.99209880829, 1e-6);
-  EXPECT_NEAR(pm->AKS[4], 280.83114624, 1e-4);
+  EXPECT_EQ(pm->soil.AAEV[3], -3.0);
+  EXPECT_EQ(pm->soil.ABCAM[3], 7.0);
+  EXPECT_EQ(pm->soil.AKS[3], 55.0);
+  EXPECT_NEAR(pm->soil.AAEV[4], -1.82526780058, 1e-6);
+  EXPECT_NEAR(pm->soil.ABCAM[4], 5.99209880829, 1e-6);
+  EXPECT_NEAR(pm->soil.AKS[4], 280.83114624, 1e-4);
 }
 
 TEST(Pedotransfer, EstimateKathGivesSaturatedConductivityAtZeroPotential) {
   auto pm = make_profile(12, 50.0);
-  pm->RHOS1 = pm->RHOS2 = pm->RHOS3 = 2.65;  // particle density 2.65 whatever the texture
-  pm->CLAY[4] = 20;
-  pm->SILT[4] = 40;
-  pm->OC[4] = 1;
-  pm->RHO[4] = 1.4;
-  pm->CMATCH[4] = 1;
-  pm->HMATCH[4] = -5;
+  pm->frame.RHOS1 = pm->frame.RHOS2 = pm->frame.RHOS3 = 2.65;  // particle density 2.65 whatever the texture
+  pm->soil.CLAY[4] = 20;
+  pm->soil.SILT[4] = 40;
+  pm->soil.OC[4] = 1;
+  pm->soil.RHO[4] = 1.4;
+  pm->soil.CMATCH[4] = 1;
+  pm->soil.HMATCH[4] = -5;
   ESTIMATE_KATH(*pm, 4);
-  EXPECT_NEAR(pm->PARDEN[4], 2.65, 1e-12);
-  EXPECT_NEAR(pm->CMATCH[4], 280.83114624, 1e-4);
-  EXPECT_EQ(pm->HMATCH[4], 0.0);
+  EXPECT_NEAR(pm->soil.PARDEN[4], 2.65, 1e-12);
+  EXPECT_NEAR(pm->soil.CMATCH[4], 280.83114624, 1e-4);
+  EXPECT_EQ(pm->soil.HMATCH[4], 0.0);
   // Particle density of a mixture: 100 / sum(mass % / density).
-  pm->RHOS1 = 2.65;
-  pm->RHOS2 = 2.80;
-  pm->RHOS3 = 1.40;
+  pm->frame.RHOS1 = 2.65;
+  pm->frame.RHOS2 = 2.80;
+  pm->frame.RHOS3 = 1.40;
   double ks = 0, kath = 0, ath = -1;
   ESTIMATE_KATH(*pm, 4, 30, 30, 1.3, 2.0, ks, kath, ath);
-  EXPECT_NEAR(pm->PARDEN[4], 100 / (3.4 / 1.40 + 66.6 / 2.65 + 30 / 2.80), 1e-12);
+  EXPECT_NEAR(pm->soil.PARDEN[4], 100 / (3.4 / 1.40 + 66.6 / 2.65 + 30 / 2.80), 1e-12);
   EXPECT_GE(ks, 10.0);
   EXPECT_EQ(kath, ks);
   EXPECT_EQ(ath, 0.0);
@@ -314,10 +314,10 @@ TEST(Pedotransfer, EstimateKathGivesSaturatedConductivityAtZeroPotential) {
 TEST(HydraulicTables, ReportLayout) {
   test::ScratchDir dir("water");
   auto pm = make_profile(5, 50.0);  // three compartments
-  pm->F11.open(dir / "X.OUT");
-  pm->BF11 = true;
+  pm->io.F11.open(dir / "X.OUT");
+  pm->io.BF11 = true;
   WATDAT(*pm);
-  pm->F11.close();
+  pm->io.F11.close();
   const auto lines = split_lines(test::slurp(dir / "X.OUT"));
   ASSERT_EQ(lines.size(), 35u);
   EXPECT_EQ(lines[0], std::string(19, ' ') + "SOIL HYDROLOGICAL CHARACTERISTICS");

@@ -26,18 +26,18 @@ struct UniformSoil {
 inline std::unique_ptr<ProcessModel> make_profile(int KK, double DLZ, const UniformSoil& s = {}) {
   auto pm = std::make_unique<ProcessModel>();
   pm->KK = KK;
-  pm->DLZ = DLZ;
-  pm->PDEPTH = (KK - 2) * DLZ;
-  pm->WATERTABLEDEPTH = 202 * DLZ;
-  pm->IFLOW = 1;  // Richards equation
+  pm->frame.DLZ = DLZ;
+  pm->frame.PDEPTH = (KK - 2) * DLZ;
+  pm->frame.WATERTABLEDEPTH = 202 * DLZ;
+  pm->frame.IFLOW = 1;  // Richards equation
   for (int i = 1; i <= KK; ++i) {
-    pm->TS[i] = s.TS;
-    pm->AEV[i] = s.AEV;
-    pm->BCAM[i] = s.BCAM;
-    pm->KS[i] = s.KS;
-    pm->RP[i] = s.RP;
-    pm->RHO[i] = s.RHO;
-    pm->TEM[i] = s.TEM;
+    pm->water.TS[i] = s.TS;
+    pm->water.AEV[i] = s.AEV;
+    pm->water.BCAM[i] = s.BCAM;
+    pm->water.KS[i] = s.KS;
+    pm->water.RP[i] = s.RP;
+    pm->soil.RHO[i] = s.RHO;
+    pm->heat.TEM[i] = s.TEM;
     pm->hyd.VGNTR[i] = s.VGNTR;
     pm->hyd.VGNTS[i] = s.VGNTS;
     pm->hyd.VGNAL[i] = s.VGNAL;
@@ -51,15 +51,15 @@ inline std::unique_ptr<ProcessModel> make_profile(int KK, double DLZ, const Unif
 // Sets a uniform start potential h (mm) at every node (H, G and W).
 inline void set_potential(ProcessModel& pm, double h) {
   for (int i = 1; i <= pm.KK; ++i) {
-    pm.H[i] = pm.G[i] = h;
-    pm.W[i] = pm.Y[i] = THETA(pm, i, h);
+    pm.water.H[i] = pm.water.G[i] = h;
+    pm.water.W[i] = pm.water.Y[i] = THETA(pm, i, h);
   }
 }
 
 // Water stored in the soil nodes 2..KK-1 (mm).
 inline double stored_water(const ProcessModel& pm) {
   double s = 0;
-  for (int i = 2; i <= pm.KK - 1; ++i) s += pm.W[i] * pm.DLZ;
+  for (int i = 2; i <= pm.KK - 1; ++i) s += pm.water.W[i] * pm.frame.DLZ;
   return s;
 }
 

@@ -30,7 +30,7 @@ struct Balance {
 };
 
 Balance balance(const ProcessModel& pm) {
-  return {pm.CRAIN + pm.CIRRIG, pm.CEVAPA, pm.CLW, pm.WATBAL};
+  return {pm.water.CRAIN + pm.water.CIRRIG, pm.water.CEVAPA, pm.water.CLW, pm.water.WATBAL};
 }
 
 // One step through the step's water phases (step length, flow, water budget,
@@ -44,9 +44,9 @@ void day_loop_step(ProcessModel& pm) {
   advance_step_clock(pm);
   carry_over_step(pm);
   end_day_if_complete(pm);
-  if (pm.IEND_OF_DAY == 1) {
-    pm.IEND_OF_DAY = 0;
-    pm.DAY += 1;
+  if (pm.frame.IEND_OF_DAY == 1) {
+    pm.frame.IEND_OF_DAY = 0;
+    pm.clock.DAY += 1;
     start_day_clock(pm);
   }
 }
@@ -54,13 +54,13 @@ void day_loop_step(ProcessModel& pm) {
 // Loads application 1 of `amount` mm at `rate` mm/d starting at `start`;
 // no further one.
 void schedule_application(ProcessModel& pm, double start, double amount, double rate) {
-  pm.NIRRIG = 1;
-  pm.IRRNO = 1;
-  pm.IRRFLG[1] = 1;
-  pm.AIRRBG[1] = start;
-  pm.IRRIGA[1] = amount;
-  pm.IRATEA[1] = rate;
-  pm.AIRRBG[2] = 1e6;  // sentinel
+  pm.water.NIRRIG = 1;
+  pm.water.IRRNO = 1;
+  pm.water.IRRFLG[1] = 1;
+  pm.water.AIRRBG[1] = start;
+  pm.water.IRRIGA[1] = amount;
+  pm.water.IRATEA[1] = rate;
+  pm.water.AIRRBG[2] = 1e6;  // sentinel
   load_application(pm);
 }
 
@@ -68,25 +68,25 @@ void schedule_application(ProcessModel& pm, double start, double amount, double 
 // with the budgets restarted; no application before day 1e6 unless one is
 // started.
 void prepare_day_loop(ProcessModel& pm, int bbc) {
-  pm.BBC = bbc;
-  pm.R9 = bbc;
-  pm.IFLOW = 1;
-  pm.DELM = 0.05;
-  pm.FMAX = 1e10;
-  pm.FLXDEN[1] = 1e10;
-  pm.N1PRT = 1;
-  pm.ND = {0, 2, 3, 4, pm.KK - 1};
-  pm.DAY = 1;
-  pm.DAYM = pm.MONTH = pm.YEAR = 1;
+  pm.frame.BBC = bbc;
+  pm.frame.R9 = bbc;
+  pm.frame.IFLOW = 1;
+  pm.clock.DELM = 0.05;
+  pm.clock.FMAX = 1e10;
+  pm.water.FLXDEN[1] = 1e10;
+  pm.frame.N1PRT = 1;
+  pm.frame.ND = {0, 2, 3, 4, pm.KK - 1};
+  pm.clock.DAY = 1;
+  pm.clock.DAYM = pm.clock.MONTH = pm.clock.YEAR = 1;
   schedule_application(pm, 1e6, 0.0, 0.0);
-  pm.IINITIALIZE = 1;
+  pm.frame.IINITIALIZE = 1;
   restart_budgets(pm);
   start_day_clock(pm);
 }
 
 // Starts an application of `amount` mm at `rate` mm/d now.
 void start_application(ProcessModel& pm, double amount, double rate) {
-  schedule_application(pm, pm.TIME, amount, rate);
+  schedule_application(pm, pm.clock.TIME, amount, rate);
 }
 
 // ---------------------------------------------------------------------------
@@ -111,19 +111,19 @@ TEST(WaterSaturation, FixedWaterTableReachesHydrostaticEquilibrium) {
     auto pm = make_profile(22, 20.0);  // 400 mm
     set_potential(*pm, c.start);
     prepare_day_loop(*pm, 1);
-    pm->BBPOT = 150.0;  // the water table 150 mm above the bottom node
-    pm->H[pm->KK] = pm->G[pm->KK] = pm->BBPOT;
+    pm->water.BBPOT = 150.0;  // the water table 150 mm above the bottom node
+    pm->water.H[pm->KK] = pm->water.G[pm->KK] = pm->water.BBPOT;
     const double start = stored_water(*pm);
     double hmax_excess = -1e9;  // largest potential beyond hydrostatic (mm)
-    while (pm->TIME < 60) {
+    while (pm->clock.TIME < 60) {
       day_loop_step(*pm);
       for (int i = 2; i <= pm->KK - 1; ++i)
-        hmax_excess = std::max(hmax_excess, pm->H[i] - (pm->BBPOT - (pm->KK - i) * pm->DLZ));
+        hmax_excess = std::max(hmax_excess, pm->water.H[i] - (pm->water.BBPOT - (pm->KK - i) * pm->frame.DLZ));
     }
     const Balance b = balance(*pm);
     for (int i = 2; i <= pm->KK - 1; ++i)
-      EXPECT_NEAR(pm->H[i], pm->BBPOT - (pm->KK - i) * pm->DLZ, 2.0) << i;
-    EXPECT_NEAR(pm->FLXDEN[pm->KK - 1], 0.0, 1e-3);
+      EXPECT_NEAR(pm->water.H[i], pm->water.BBPOT - (pm->KK - i) * pm->frame.DLZ, 2.0) << i;
+    EXPECT_NEAR(pm->water.FLXDEN[pm->KK - 1], 0.0, 1e-3);
     EXPECT_NEAR(b.infiltrated + b.evaporated, 0.0, 1e-9);  // nothing at the surface
     EXPECT_NEAR(stored_water(*pm) - start, -b.drained, 0.05);
     EXPECT_NEAR(b.error, 0.0, 0.05);
@@ -147,30 +147,30 @@ TEST(WaterSaturation, RainOnAFullColumnPondsTheExcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto pm = make_profile(22, 20.0);  // 400 mm
-    pm->WATERTABLEDEPTH = 0;           // restricted bottom
+    pm->frame.WATERTABLEDEPTH = 0;           // restricted bottom
     set_potential(*pm, -50.0);
     prepare_day_loop(*pm, 2);
     const double rain = 60.0;
     double room = 0;  // free pore space up to saturation (mm)
-    for (int i = 2; i <= pm->KK - 1; ++i) room += (THETA(*pm, i, 0.0) - pm->W[i]) * pm->DLZ;
+    for (int i = 2; i <= pm->KK - 1; ++i) room += (THETA(*pm, i, 0.0) - pm->water.W[i]) * pm->frame.DLZ;
     ASSERT_LT(room, 10.0);
     const double start = stored_water(*pm);
     start_application(*pm, rain, c.rate);
     double h_over_pond = -1e9;  // largest potential beyond hydrostatic below the surface
-    while (pm->TIME < 3) {
+    while (pm->clock.TIME < 3) {
       day_loop_step(*pm);
       for (int i = 2; i <= pm->KK - 1; ++i)
-        h_over_pond = std::max(h_over_pond, pm->H[i] - (i - 1) * pm->DLZ);
+        h_over_pond = std::max(h_over_pond, pm->water.H[i] - (i - 1) * pm->frame.DLZ);
     }
     const Balance b = balance(*pm);
     // Rain in = storage change + drainage + water still on the surface.
     const double stored = stored_water(*pm) - start;
-    EXPECT_NEAR(rain, stored + b.drained + b.evaporated + pm->HEAD, 1.0);
+    EXPECT_NEAR(rain, stored + b.drained + b.evaporated + pm->water.HEAD, 1.0);
     EXPECT_NEAR(b.infiltrated - b.evaporated, stored + b.drained, 1.0);
     // The column is full and most of the rain is still ponding.
     EXPECT_NEAR(stored, room, 0.5);
     EXPECT_LT(b.drained, 1.0);
-    EXPECT_GT(pm->HEAD, rain - room - 2.0);
+    EXPECT_GT(pm->water.HEAD, rain - room - 2.0);
     EXPECT_LT(h_over_pond, 1.0);
   }
 }
@@ -181,18 +181,18 @@ TEST(WaterSaturation, RainOnAFullColumnPondsTheExcess) {
 TEST(WaterSaturation, FrozenSurfacePondsTheRain) {
   auto pm = make_profile(12, 20.0);
   set_potential(*pm, -1500.0);
-  pm->TEM[2] = -2.0;
+  pm->heat.TEM[2] = -2.0;
   prepare_day_loop(*pm, 2);
   const double start = stored_water(*pm);
   start_application(*pm, 20.0, 24.0);
-  while (pm->TIME < 1) {
+  while (pm->clock.TIME < 1) {
     day_loop_step(*pm);
-    ASSERT_LE(pm->H[1], 0.0);
+    ASSERT_LE(pm->water.H[1], 0.0);
   }
   const Balance b = balance(*pm);
   // Without the frost the 20 mm would have entered within the day.
   EXPECT_LT(b.infiltrated, 2.0);
-  EXPECT_NEAR(pm->HEAD, 20.0 - b.infiltrated, 1e-4);
+  EXPECT_NEAR(pm->water.HEAD, 20.0 - b.infiltrated, 1e-4);
   EXPECT_NEAR(stored_water(*pm) - start, b.infiltrated - b.drained, 0.01);
 }
 

@@ -24,14 +24,14 @@ std::unique_ptr<ProcessModel> attach(ShellState& s) {
   pm->link = s.pm->link;
   const DATAREC& d = *s.DATAYEARIN;
   pm->KK = d.NOLAYERS + 2;
-  pm->DLZ = d.DLZ;
-  pm->YEAR = 1001;
+  pm->frame.DLZ = d.DLZ;
+  pm->clock.YEAR = 1001;
   pm->link.PCO2ATM = 0.0003;
   for (int j = 1; j <= d.NOLAYERS; ++j) {
-    pm->RDF[j + 1] = d.RDF[j];
-    pm->CLAY[j + 1] = 12;
-    pm->OC[j + 1] = 1;
-    pm->RHO[j + 1] = 1.4;
+    pm->plant.RDF[j + 1] = d.RDF[j];
+    pm->soil.CLAY[j + 1] = 12;
+    pm->soil.OC[j + 1] = 1;
+    pm->soil.RHO[j + 1] = 1.4;
   }
   return pm;
 }
@@ -71,7 +71,7 @@ TEST(CarbonMineralsFiles, CarbonYearFileAndResultRoundTrip) {
   WRITEDATAC(s, "RC000001");
   auto pm = attach(s);
   ROTHC_INIT(*pm, "RC000001");
-  const ROTHCREC& p = pm->ROTHC;
+  const ROTHCREC& p = pm->carbon.ROTHC;
   EXPECT_EQ(p.VEGETATIE, "deciduouswood");
   EXPECT_EQ(p.PLANTRESSUM, rc.PLANTRESSUM);
   EXPECT_EQ(p.DPM2RPM, 0.25);
@@ -83,15 +83,15 @@ TEST(CarbonMineralsFiles, CarbonYearFileAndResultRoundTrip) {
     EXPECT_EQ(p.ACCTSMD[j + 1], rc.ACCTSMD[j]);
   }
   for (int c = 1; c <= 16; ++c)
-    for (int j = 0; j <= 3; ++j) EXPECT_EQ(pm->CHEMRPMPOOL[c][j + 1], in.CHEMRPMPOOL[c][j]);
+    for (int j = 0; j <= 3; ++j) EXPECT_EQ(pm->carbon.CHEMRPMPOOL[c][j + 1], in.CHEMRPMPOOL[c][j]);
   EXPECT_EQ(p.TOTALPLANTRESIDUESIN[10], 67.0);
   EXPECT_EQ(p.TOTALMANUREIN[4], 100.0);
   // Roots down to 250 mm: compartments 1..3 of 100 mm.
-  EXPECT_EQ(pm->MAXROOTCOMP, 3);
+  EXPECT_EQ(pm->carbon.MAXROOTCOMP, 3);
 
   // A few days of turnover, then the result goes back to the driver.
   for (int d = 0; d < 20; ++d) ROTHC_DAILY(*pm, 4);
-  for (int k = 1; k <= 4; ++k) pm->PCO2[k] = pm->ROTHC.PCO2[k] = 0.001 * k;
+  for (int k = 1; k <= 4; ++k) pm->chem.PCO2[k] = pm->carbon.ROTHC.PCO2[k] = 0.001 * k;
   ROTHC_EXIT(*pm);
   s.DATAYEAROUT->NOLAYERS = 3;
   READOUTC(s, "RC000001.out");
@@ -108,10 +108,10 @@ TEST(CarbonMineralsFiles, CarbonYearFileAndResultRoundTrip) {
   // The chemical pools come back bit for bit, however small.
   for (int c = 1; c <= 16; ++c)
     for (int j = 0; j <= 3; ++j) {
-      EXPECT_GT(pm->CHEMHUMPOOL[c][j + 1], 0.0);
-      EXPECT_EQ(s.DATAYEAROUT->CHEMRPMPOOL[c][j], pm->CHEMRPMPOOL[c][j + 1]);
-      EXPECT_EQ(s.DATAYEAROUT->CHEMHUMPOOL[c][j], pm->CHEMHUMPOOL[c][j + 1]);
-      EXPECT_EQ(s.DATAYEAROUT->CHEMCO2POOL[c][j], pm->CHEMCO2POOL[c][j + 1]);
+      EXPECT_GT(pm->carbon.CHEMHUMPOOL[c][j + 1], 0.0);
+      EXPECT_EQ(s.DATAYEAROUT->CHEMRPMPOOL[c][j], pm->carbon.CHEMRPMPOOL[c][j + 1]);
+      EXPECT_EQ(s.DATAYEAROUT->CHEMHUMPOOL[c][j], pm->carbon.CHEMHUMPOOL[c][j + 1]);
+      EXPECT_EQ(s.DATAYEAROUT->CHEMCO2POOL[c][j], pm->carbon.CHEMCO2POOL[c][j + 1]);
     }
 }
 
@@ -134,25 +134,25 @@ TEST(CarbonMineralsFiles, WeatheringYearFileAndResultRoundTrip) {
   pm->link.FILEWE = "WE000001";
   WE_INIT(*pm);
   for (int j = 1; j <= 4; ++j) {
-    for (int m = 1; m <= 16; ++m) EXPECT_EQ(pm->WE.MINPOOLS[m][j + 1], we.MINPOOLS[m][j]);
-    EXPECT_EQ(pm->WE.GIBBSITEPOOL[j + 1], we.GIBBSITEPOOL[j]);
-    EXPECT_EQ(pm->WE.WE_CAPOOL[j + 1], we.WE_CAPOOL[j]);
-    EXPECT_EQ(pm->WE.WE_ALPOOL[j + 1], we.WE_ALPOOL[j]);
-    EXPECT_EQ(pm->WE.WE_SIPEDOGENIC[j + 1], we.WE_SIPEDOGENIC[j]);
+    for (int m = 1; m <= 16; ++m) EXPECT_EQ(pm->weathering.WE.MINPOOLS[m][j + 1], we.MINPOOLS[m][j]);
+    EXPECT_EQ(pm->weathering.WE.GIBBSITEPOOL[j + 1], we.GIBBSITEPOOL[j]);
+    EXPECT_EQ(pm->weathering.WE.WE_CAPOOL[j + 1], we.WE_CAPOOL[j]);
+    EXPECT_EQ(pm->weathering.WE.WE_ALPOOL[j + 1], we.WE_ALPOOL[j]);
+    EXPECT_EQ(pm->weathering.WE.WE_SIPEDOGENIC[j + 1], we.WE_SIPEDOGENIC[j]);
   }
-  EXPECT_EQ(pm->WE.GIBBSITEPOOL[1], 0.0);
-  EXPECT_EQ(pm->WE.GIBBSITEPOOL[6], 0.0);
+  EXPECT_EQ(pm->weathering.WE.GIBBSITEPOOL[1], 0.0);
+  EXPECT_EQ(pm->weathering.WE.GIBBSITEPOOL[6], 0.0);
 
-  pm->WE.MINPOOLS[3][2] = std::nextafter(pm->WE.MINPOOLS[3][2], 0.0);
-  pm->WE.WE_FEPEDOGENIC[5] = 1.0 / 3.0;
+  pm->weathering.WE.MINPOOLS[3][2] = std::nextafter(pm->weathering.WE.MINPOOLS[3][2], 0.0);
+  pm->weathering.WE.WE_FEPEDOGENIC[5] = 1.0 / 3.0;
   WE_EXIT(*pm);
   s.DATAYEAROUT->NOLAYERS = 4;
   READOUTWE(s, "WE000001.out");
   const WEATHERINGREC& out = s.DATAYEAROUT->WE;
   for (int j = 1; j <= 4; ++j) {
-    for (int m = 1; m <= 16; ++m) EXPECT_EQ(out.MINPOOLS[m][j], pm->WE.MINPOOLS[m][j + 1]);
-    EXPECT_EQ(out.WE_FEPEDOGENIC[j], pm->WE.WE_FEPEDOGENIC[j + 1]);
-    EXPECT_EQ(out.WE_ALPOOL[j], pm->WE.WE_ALPOOL[j + 1]);
+    for (int m = 1; m <= 16; ++m) EXPECT_EQ(out.MINPOOLS[m][j], pm->weathering.WE.MINPOOLS[m][j + 1]);
+    EXPECT_EQ(out.WE_FEPEDOGENIC[j], pm->weathering.WE.WE_FEPEDOGENIC[j + 1]);
+    EXPECT_EQ(out.WE_ALPOOL[j], pm->weathering.WE.WE_ALPOOL[j + 1]);
   }
 }
 

@@ -77,27 +77,27 @@ TEST(ExampleInitialFiles, CarryThroughTheProcessModelYearFiles) {
 
   ProcessModel& pm = *s.pm;
   pm.KK = in.NOLAYERS + 2;
-  pm.DLZ = in.DLZ;
-  pm.YEAR = 1;
+  pm.frame.DLZ = in.DLZ;
+  pm.clock.YEAR = 1;
   for (int j = 1; j <= in.NOLAYERS; ++j) {
-    pm.RDF[j + 1] = in.RDF[j];
-    pm.CLAY[j + 1] = in.CLAY[j];
-    pm.OC[j + 1] = in.OC[j];
+    pm.plant.RDF[j + 1] = in.RDF[j];
+    pm.soil.CLAY[j + 1] = in.CLAY[j];
+    pm.soil.OC[j + 1] = in.OC[j];
   }
   pm.link.FILEWE = "WE000001";
   ROTHC_INIT(pm, "RC000001");
   WE_INIT(pm);
 
-  const ROTHCREC& rc = pm.ROTHC;
+  const ROTHCREC& rc = pm.carbon.ROTHC;
   EXPECT_EQ(rc.PLANTRESSUM, 4.5);
   for (int m = 1; m <= 12; ++m)
     EXPECT_EQ(rc.TOTALPLANTRESIDUESIN[m], in.ROTHCGEN.GENDECIPLANT[m]);
   for (int j = 1; j <= in.NOLAYERS; ++j) {
     EXPECT_EQ(rc.HUMPOOL[j + 1], in.ROTHC.HUMPOOL[j]);
     EXPECT_EQ(rc.IOMPOOL[j + 1], in.ROTHC.IOMPOOL[j]);
-    for (int m = 1; m <= NRMINERALS; ++m) EXPECT_EQ(pm.WE.MINPOOLS[m][j + 1], in.WE.MINPOOLS[m][j]);
-    EXPECT_EQ(pm.WE.WE_ALPOOL[j + 1], in.WE.WE_ALPOOL[j]);
-    EXPECT_EQ(pm.WE.GIBBSITEPOOL[j + 1], in.WE.GIBBSITEPOOL[j]);
+    for (int m = 1; m <= NRMINERALS; ++m) EXPECT_EQ(pm.weathering.WE.MINPOOLS[m][j + 1], in.WE.MINPOOLS[m][j]);
+    EXPECT_EQ(pm.weathering.WE.WE_ALPOOL[j + 1], in.WE.WE_ALPOOL[j]);
+    EXPECT_EQ(pm.weathering.WE.GIBBSITEPOOL[j + 1], in.WE.GIBBSITEPOOL[j]);
   }
 
   ROTHC_EXIT(pm);

@@ -147,7 +147,7 @@ TEST(AdaptConst, PicksTheTableEntryOfTheRoundedTemperature) {
     ADAPTCONST(pm, c.T);
     EXPECT_DOUBLE_EQ(pm.eqc.KVALUE[EQ_KH], 1000.0 + c.entry) << c.T;
     EXPECT_DOUBLE_EQ(pm.eqc.KVALUE[EQ_KCAF], 33000.0 + c.entry) << c.T;
-    EXPECT_DOUBLE_EQ(pm.KSP, 1000.0 * static_cast<int>(EQ_KSP) + c.entry) << c.T;
+    EXPECT_DOUBLE_EQ(pm.chem.KSP, 1000.0 * static_cast<int>(EQ_KSP) + c.entry) << c.T;
     EXPECT_EQ(pm.eqc.TCURRENT, c.entry);
   }
 }
@@ -170,7 +170,7 @@ TEST_F(EquilibriumFile, ReadConstantsReachTheProcessModel) {
   load_equilibrium_constants(pm, *s.DATAINIT);
   ADAPTCONST(pm, 25);
   EXPECT_DOUBLE_EQ(pm.eqc.KVALUE[EQ_KA2], 4.6881e-11);
-  EXPECT_DOUBLE_EQ(pm.KSP, 8.7096e+07);
+  EXPECT_DOUBLE_EQ(pm.chem.KSP, 8.7096e+07);
 }
 
 }  // namespace

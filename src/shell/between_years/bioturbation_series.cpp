@@ -23,7 +23,7 @@ std::vector<BioturbationLine> read_bioturbation_source(const std::filesystem::pa
   for (SeriesLine& l : read_series_lines(path, false)) {
     BioturbationLine b;
     b.line = l.line();
-    b.year = l.integer("simulated year");
+    b.year = l.year("simulated year");
     for (int k = 0; k < 6; ++k) {
       b.v[k] = l.integer(kFields[k]);
       if (b.v[k] < 0) l.fail(std::string(kFields[k]) + " cannot be negative");

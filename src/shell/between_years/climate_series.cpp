@@ -16,7 +16,7 @@ std::vector<ClimateLine> read_climate_source(const std::filesystem::path& path) 
   for (SeriesLine& l : read_series_lines(path, true)) {
     ClimateLine c;
     c.line = l.line();
-    c.yearbp = l.integer("years before present");
+    c.yearbp = l.year("years before present");
     for (int k = 0; k < 6; ++k) c.v[k] = l.real(kClimateFields[k]);
     for (int k : {0, 1, 4, 5})
       if (c.v[k] < 0) l.fail(std::string(kClimateFields[k]) + " cannot be negative");

@@ -44,10 +44,12 @@ std::vector<EventLine> read_event_source(const std::filesystem::path& path) {
   for (SeriesLine& l : read_series_lines(path, true)) {
     EventLine e;
     e.line = l.line();
-    e.year = l.integer("simulated year");
-    e.keyword = l.word();
+    e.year = l.year("simulated year");
+    e.keyword = LEESWOORD(l);
     e.compartments = l.integer("number of compartments");
     if (e.compartments < 0) l.fail("the number of compartments cannot be negative");
+    if (e.compartments > MAXLAYERS)
+      l.fail("the number of compartments cannot exceed " + std::to_string(MAXLAYERS));
     e.rest = l.rest();
     // The event's values, read from a copy: they stay as written.
     SeriesLine values(e.rest, l.file(), l.line());
@@ -98,7 +100,7 @@ void write_event_years(const std::vector<EventLine>& src, int N, const std::file
 EventYear parse_event_year(SeriesLine& l) {
   EventYear e;
   e.year = l.real("year");
-  e.keyword = l.word();
+  e.keyword = LEESWOORD(l);
   e.compartments = l.integer("number of compartments");
   e.rest = l.rest();
   return e;

@@ -15,7 +15,7 @@ std::vector<FertilizationLine> read_fertilization_source(const std::filesystem::
   for (SeriesLine& l : read_series_lines(path, true)) {
     FertilizationLine f;
     f.line = l.line();
-    f.yearbp = l.integer("years before present");
+    f.yearbp = l.year("years before present");
     for (int k = 0; k < 8; ++k) {
       f.amount[k] = l.real(std::string(kFertilizerFields[k]) + " amount");
       if (f.amount[k] < 0) l.fail(std::string(kFertilizerFields[k]) + " amount cannot be negative");

@@ -49,7 +49,7 @@ AtmosphereImport import_series(const std::filesystem::path& file, std::vector<do
   std::vector<double> v(values.size(), 0.0);
   std::vector<bool> has(values.size(), false);
   for (SeriesLine& l : read_series_lines(file, true)) {
-    const long long y = l.integer("years before present");
+    const long long y = l.year("years before present");
     const double x = l.real(what);
     if (y < rule.take_lo && rule.reject_below)
       l.fail("years before present " + std::to_string(y) + " below " + std::to_string(rule.take_lo));
@@ -94,12 +94,18 @@ void write_temp(const std::filesystem::path& out, const std::string& header,
 
 AtmosphereImport import_d14c(const std::filesystem::path& file, DriverState& dv) {
   const Rule rule{-MAXNOYEARS, MAXNOYEARS, -MAXNOYEARS, MAXNOYEARS - 1, true};
-  return import_series(file, dv.D14C_BY_YEAR, MAXNOYEARS, rule, "delta-14C (per mil)", d14c_ratio);
+  AtmosphereImport imp =
+      import_series(file, dv.D14C_BY_YEAR, MAXNOYEARS, rule, "delta-14C (per mil)", d14c_ratio);
+  dv.D14CFILENAME = file.filename().string();
+  return imp;
 }
 
 AtmosphereImport import_co2(const std::filesystem::path& file, DriverState& dv) {
   const Rule rule{1, MAXNOYEARS, 1, MAXNOYEARS - 1, false};
-  return import_series(file, dv.SERIESPCO2, 0, rule, "CO2 partial pressure (bar)", co2_bar);
+  AtmosphereImport imp =
+      import_series(file, dv.SERIESPCO2, 0, rule, "CO2 partial pressure (bar)", co2_bar);
+  dv.CO2FILENAME = file.filename().string();
+  return imp;
 }
 
 void write_d14c_temp(const std::filesystem::path& out, const std::string& header,

@@ -48,6 +48,15 @@ long long SeriesLine::integer(const std::string& field) {
   return v;
 }
 
+long long SeriesLine::year(const std::string& field) {
+  constexpr long long kLimit = 1000000;
+  const long long y = integer(field);
+  if (y < -kLimit || y > kLimit)
+    fail("field " + std::to_string(fields_read_) + " (" + field + "): " + std::to_string(y) +
+         " outside -1000000..1000000");
+  return y;
+}
+
 std::string SeriesLine::word() {
   ++fields_read_;
   while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;

@@ -16,6 +16,8 @@ class SeriesLine {
   // Next blank-separated field as a finite number / as an integer.
   double real(const std::string& field);
   long long integer(const std::string& field);
+  // Next field as a year number (an integer within +-1000000).
+  long long year(const std::string& field);
   // Next word: blanks skipped, then characters up to the next blank or the
   // line end; the blank that ends the word is consumed (LEESWOORD).
   std::string word();
@@ -37,6 +39,9 @@ class SeriesLine {
   size_t pos_ = 0;
   int fields_read_ = 0;
 };
+
+// LEESWOORD: the next word of the line (see SeriesLine::word).
+inline std::string LEESWOORD(SeriesLine& l) { return l.word(); }
 
 // The data lines of a series file: the header line (when `header`) is
 // skipped, so are blank lines; every line keeps its line number. Raises an

@@ -159,7 +159,6 @@ void prepare_series(Run& r) {
   ShellState& st = r.st;
   DriverState& dv = r.dv();
   const int N = r.set.years;
-  if (!r.set.climate) remove_if_present(r, "climateINT.txt");
   dv.CLIMATEFILE = r.set.climate && READCHECKCLIMATE(st.dir, N);
   if (!dv.CLIMATEFILE) remove_if_present(r, "climateINT.txt");
 

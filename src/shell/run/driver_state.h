@@ -31,6 +31,8 @@ struct DriverState {
   RadiocarbonRatios FK;
   double& D14C(int yearbp) { return D14C_BY_YEAR.at(yearbp + MAXNOYEARS); }
   double D14C(int yearbp) const { return D14C_BY_YEAR.at(yearbp + MAXNOYEARS); }
+  // Names of the last imported radiocarbon and CO2 files.
+  std::string D14CFILENAME, CO2FILENAME;
 
   // Climate of the year and the factors derived from it.
   double YEAR = 0;                  // year number of the climate line

@@ -251,6 +251,11 @@ TEST(SeriesSources, MalformedLinesNameFileLineAndField) {
        "Events.txt:2: field 3 (deposited property 3 of 49) is missing"},
       {"Events.txt", "h\n5 Erosion x\n",
        "Events.txt:2: field 3 (number of compartments): invalid integer \"x\""},
+      {"Events.txt", "h\n5 Erosion 300\n",
+       "Events.txt:2: the number of compartments cannot exceed 202"},
+      {"Climate.txt", "h\n-9000000000000000000 800 550 2 18 3 0 grassscrub\n",
+       "Climate.txt:2: field 1 (years before present): -9000000000000000000 outside "
+       "-1000000..1000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

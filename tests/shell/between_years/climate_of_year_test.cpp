@@ -179,6 +179,20 @@ TEST_F(ClimateOfYear, LineOutOfStepIsLoggedAndUsed) {
   EXPECT_NEAR(st.DATAYEARIN->IRRIGA[3], 0.5 * st.DATAINIT->IRRIGA[3], 1e-12);
 }
 
+// A soil and water file without rain or evaporation has nothing to rescale:
+// the factors stay finite and the weather stays that of the file.
+TEST_F(ClimateOfYear, FileWithoutRainOrEvaporationKeepsFiniteFactors) {
+  st.DATAINIT->IRRIGA.fill(0);
+  st.DATAINIT->PAN.fill(0);
+  st.DEFAULTP = 0;
+  st.DEFAULTPE = 0;
+  climate_of_year(st, reference(" grassscrub"), 4, 10, nullptr);
+  EXPECT_EQ(st.driver.CORP, 1.0);
+  EXPECT_EQ(st.driver.CORPE, 1.0);
+  for (int d = 1; d <= 365; ++d) ASSERT_EQ(st.DATAYEARIN->IRRIGA[d], 0) << d;
+  for (int w = 1; w <= 53; ++w) ASSERT_EQ(st.DATAYEARIN->PAN[w], 0) << w;
+}
+
 TEST_F(ClimateOfYear, MonthlyFiles) {
   // Year 4 of 10 lies 7 years before present. The monthly files hold the
   // reference climate, except for a wetter, warmer July.

@@ -312,6 +312,8 @@ void READCNEW(ProcessModel& pm) {
     pm.heat.GEOMOS[j] = gq[j - 1];
     pm.heat.GEOMOM[j] = gm[j - 1];
   }
+  // The layer below the profile starts the year from the bottom temperature.
+  pm.heat.deep_set = false;
 
   // Broadcast applications.
   pm.sol.IFR = d.IFR;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/heat/heat_state.h"
 #include "model/process_model.h"
 
 namespace kovalin {
@@ -12,7 +13,6 @@ namespace {
 constexpr double SECONDS_PER_DAY = 3600.0 * 24.0;
 constexpr double THETA_CONTINUOUS = 0.2;  // water content above which water is the continuous medium
 constexpr double DRY_FACTOR = 1.65;       // correction of the mixing model for dry soil
-constexpr double BOTTOM_DZ = 200.0;       // cm, distance to the node below the profile
 
 // de Vries weighting factor of a dispersed component of conductivity lam in
 // a continuous medium of conductivity lam0, averaged over the three axes of
@@ -58,8 +58,10 @@ double devries_conductivity(ProcessModel& pm, int j, double theta) {
   const double x0 = wet ? theta : xa;
 
   const double k1 = weight(pm.heat.ALAMO[1], lam0, pm.heat.GEOMQ);
-  const double k2 = weight(pm.heat.ALAMO[2], lam0, pm.heat.GEOMOM);
-  const double k3 = weight(pm.heat.ALAMO[3], lam0, pm.heat.GEOMOS);
+  // Clay and other fine minerals are grains like quartz; organic matter has
+  // shape factors of its own.
+  const double k2 = weight(pm.heat.ALAMO[2], lam0, pm.heat.GEOMOS);
+  const double k3 = weight(pm.heat.ALAMO[3], lam0, pm.heat.GEOMOM);
 
   // Air pores: their shape flattens towards spheres as the soil wets; latent
   // heat carried by vapour raises the conductivity of the air.
@@ -99,13 +101,9 @@ void HEAT(ProcessModel& pm, double dt) {
 
   // Conductivity between node j-1 and j and heat capacity, at the water
   // content of both nodes at the start and end of the step.
-  double theta = 0;
-  for (int j = 2; j <= kk; ++j) {
-    if (j == 2) {
-      theta = (pm.water.W[2] + pm.water.Y[2]) / 2.0;
-    } else if (j < kk) {
-      theta = (pm.water.W[j] + pm.water.Y[j] + pm.water.W[j - 1] + pm.water.Y[j - 1]) / 4.0;
-    }  // the bottom node keeps the value of the node above
+  for (int j = 2; j <= kk - 1; ++j) {
+    const double theta = j == 2 ? (pm.water.W[2] + pm.water.Y[2]) / 2.0
+                                : (pm.water.W[j] + pm.water.Y[j] + pm.water.W[j - 1] + pm.water.Y[j - 1]) / 4.0;
     hs.CAP[j] = 0.2 * pm.soil.RHO[j] + theta;
     hs.LAMBDA[j] = devries_conductivity(pm, j, theta);
   }
@@ -115,35 +113,65 @@ void HEAT(ProcessModel& pm, double dt) {
   weekly_values(pm, pm.clock.TIME + pm.clock.DELT, tmean, amp);
   T[1] = surface_temperature(tmean, amp, pm.clock.TIMDAY);
 
-  // Crank-Nicolson rows j = 2..KK-1, the surface value and the node below the
-  // profile (at its current value) on the right-hand side; tridiagonal elimination.
-  double e_prev = 0, f_prev = 0;
-  for (int j = 2; j <= kk - 1; ++j) {
-    const double p = dt * hs.LAMBDA[j] / (hs.CAP[j] * 2.0 * dz * dz);
-    const double dzq = (j == kk - 1) ? BOTTOM_DZ : dz;
-    const double q = dt * hs.LAMBDA[j + 1] / (hs.CAP[j + 1] * 2.0 * dzq * dzq);
-    double rhs = (1.0 - p - q) * hs.TEM_OLD[j] + p * hs.TEM_OLD[j - 1] + q * hs.TEM_OLD[j + 1];
-    double a = -p;
-    if (j == 2) {
-      rhs += p * T[1];
-      a = 0;
-    }
-    double c = -q;
-    if (j == kk - 1) {
-      rhs += q * T[kk];
-      c = 0;
-    }
-    const double denom = (1.0 + p + q) - a * e_prev;
-    hs.E[j] = c / denom;
-    hs.F[j] = (rhs - a * f_prev) / denom;
-    e_prev = hs.E[j];
-    f_prev = hs.F[j];
+  // The layer below the profile: the soil of the last compartment, n
+  // sub-layers of h cm down to a far face that carries no heat.
+  const int n = std::clamp(static_cast<int>(std::ceil(DEEP_LAYER_CM / dz - 1e-9)), 1,
+                           MAX_DEEP_NODES);
+  const double h = DEEP_LAYER_CM / n;
+  const double lam_b = hs.LAMBDA[kk - 1], cap_b = hs.CAP[kk - 1];
+  hs.LAMBDA[kk] = lam_b;
+  hs.CAP[kk] = cap_b;
+  if (!hs.deep_set) {
+    hs.DEEP.fill(T[kk]);
+    hs.deep_set = true;
   }
-  T[kk - 1] = hs.F[kk - 1];
-  for (int j = kk - 2; j >= 2; --j) T[j] = hs.F[j] - hs.E[j] * T[j + 1];
+  for (int s = 1; s <= n; ++s) hs.DEEP_OLD[s] = hs.DEEP[s];
 
-  // Bottom: no mean gradient between KK-1 and KK over the step.
-  T[kk] = T[kk - 1] + hs.TEM_OLD[kk - 1] - hs.TEM_OLD[kk];
+  // Crank-Nicolson rows j = 2..KK-1 of the profile, then the sub-layer nodes;
+  // the new surface value on the right-hand side; one tridiagonal
+  // elimination down the whole column, back substitution up.
+  double e_prev = 0, f_prev = 0;
+  auto eliminate = [&](double p, double q, double rhs, bool first, bool last, double& e,
+                       double& f) {
+    const double a = first ? 0.0 : -p;
+    const double c = last ? 0.0 : -q;
+    const double denom = (1.0 + p + q) - a * e_prev;
+    e = c / denom;
+    f = (rhs - a * f_prev) / denom;
+    e_prev = e;
+    f_prev = f;
+  };
+  for (int j = 2; j <= kk - 1; ++j) {
+    double p, q, below;
+    if (j < kk - 1) {
+      p = dt * hs.LAMBDA[j] / (hs.CAP[j] * 2.0 * dz * dz);
+      q = dt * hs.LAMBDA[j + 1] / (hs.CAP[j + 1] * 2.0 * dz * dz);
+      below = hs.TEM_OLD[j + 1];
+    } else {
+      // The last compartment's node joins spacings dz above and h below.
+      p = dt * hs.LAMBDA[j] / (hs.CAP[j] * (dz + h) * dz);
+      q = dt * lam_b / (cap_b * (dz + h) * h);
+      below = hs.DEEP_OLD[1];
+    }
+    double rhs = (1.0 - p - q) * hs.TEM_OLD[j] + p * hs.TEM_OLD[j - 1] + q * below;
+    if (j == 2) rhs += p * T[1];
+    eliminate(p, q, rhs, j == 2, false, hs.E[j], hs.F[j]);
+  }
+  const double r = dt * lam_b / (cap_b * 2.0 * h * h);
+  for (int s = 1; s <= n; ++s) {
+    const bool face = s == n;  // half a sub-layer against the insulated face
+    const double p = face ? 2.0 * r : r, q = face ? 0.0 : r;
+    const double above = s == 1 ? hs.TEM_OLD[kk - 1] : hs.DEEP_OLD[s - 1];
+    const double below = face ? 0.0 : hs.DEEP_OLD[s + 1];
+    const double rhs = (1.0 - p - q) * hs.DEEP_OLD[s] + p * above + q * below;
+    eliminate(p, q, rhs, false, face, hs.DE[s], hs.DF[s]);
+  }
+  hs.DEEP[n] = hs.DF[n];
+  for (int s = n - 1; s >= 1; --s) hs.DEEP[s] = hs.DF[s] - hs.DE[s] * hs.DEEP[s + 1];
+  T[kk - 1] = hs.F[kk - 1] - hs.E[kk - 1] * hs.DEEP[1];
+  for (int j = kk - 2; j >= 2; --j) T[j] = hs.F[j] - hs.E[j] * T[j + 1];
+  // The node below the profile is the far face.
+  T[kk] = hs.DEEP[n];
 
   for (DATAREC* rec : {pm.link.DATAYEARIN, pm.link.DATAYEAROUT}) {
     if (!rec) continue;

@@ -9,7 +9,10 @@ struct ProcessModel;
 // Advances the node temperatures TEM over a step of dt days (the step ends at
 // TIMDAY of day DAY), keeps the previous values in pm.heat.TEM_OLD, and
 // copies TEM of nodes 2..KK-1 into the driver's compartment temperatures
-// (DATAREC field TEM of DATAYEARIN and DATAYEAROUT).
+// (DATAREC field TEM of DATAYEARIN and DATAYEAROUT). Below the profile lies
+// a 2 m layer of the last compartment's soil whose far face carries no heat:
+// its sub-layer nodes are pm.heat.DEEP, set uniform from TEM[KK] at the
+// year's first step, and TEM[KK] is the far face.
 void HEAT(ProcessModel& pm, double dt);
 
 // Thermal conductivity (cal/(cm d K)) of node j at water content theta, by the

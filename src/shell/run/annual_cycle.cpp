@@ -18,6 +18,9 @@
 #include "shell/between_years/climate_of_year.h"
 #include "shell/between_years/climate_series.h"
 #include "shell/between_years/event_series.h"
+#include "shell/between_years/mixing.h"
+#include "shell/between_years/slope_effects.h"
+#include "shell/between_years/tillage.h"
 #include "shell/between_years/fertilization_series.h"
 #include "shell/between_years/radiocarbon_decay.h"
 #include "shell/between_years/vegetation_of_year.h"
@@ -266,15 +269,13 @@ void start_of_run(Run& r) {
   r.monitor.open(st.dir / r.set.monitor_name);
   r.monitor_line("Run description not available in this version.");
   r.monitor_line(
-      "Not simulated in this version: slope and wind exposure, clay migration, physical "
-      "weathering, bioturbation, tillage, salt-loss effects on texture, organic carbon and CEC "
+      "Not simulated in this version: clay migration, physical weathering, salt-loss effects on "
+      "texture, organic carbon and CEC "
       "bookkeeping between years, weathering indices.");
   r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
   if (dv.EVENTSFILE)
     r.monitor_line("Events are read from the event series but not applied in this version "
                    "(no erosion, deposition, water table, hydraulic change, ploughing or burning).");
-  if (dv.BIOTURBFILE)
-    r.monitor_line("The bioturbation series is read but the profile is not mixed in this version.");
   r.monitor_line(
       "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\", the "
       "continuation folder.");
@@ -318,11 +319,11 @@ void start_of_run(Run& r) {
     }
   }
 
-  // The slope and wind exposure factors (CALCSLOPEEFFECTS) come with
-  // erosion, deposition and slope; until then the site is unexposed
-  // (factors 1).
-  dv.SLOPEWINDFACP = 1;
-  dv.SLOPEWINDFACPE = 1;
+  // Rain and potential evaporation of the site follow its slope and its
+  // exposure to the rain-bearing wind and to the sun.
+  const SlopeFactors slope = CALCSLOPEEFFECTS(r.init());
+  dv.SLOPEWINDFACP = slope.SLOPEWINDFACP;
+  dv.SLOPEWINDFACPE = slope.SLOPEWINDFACPE;
 
   // Runoff settings from the slope.
   r.init().ROSLOPE = 100 * std::tan(r.init().SLOPE * std::numbers::pi / 180);
@@ -374,29 +375,6 @@ std::string year_status_line(Run& r, int I) {
   if (dv.EVENTSFILE && dv.EVENTKEYWORD != "none") s += "| Event: " + dv.EVENTKEYWORD;
   if (r.exists("stones.txt")) s += "| stones present.";
   return s;
-}
-
-// The litter layer of an agricultural year is worked into compartment 1.
-void litter_into_first_compartment(DATAREC& d) {
-  ROTHCREC& c = d.ROTHC;
-  auto move = [](double& litter, double& top) {
-    top += litter;
-    litter = 0;
-  };
-  move(c.ECTODPMPOOL, c.DPMPOOL[1]);
-  move(c.ECTORPMPOOL, c.RPMPOOL[1]);
-  move(c.ECTOBIOPOOL, c.BIOPOOL[1]);
-  move(c.ECTOHUMPOOL, c.HUMPOOL[1]);
-  move(c.ECTOIOMPOOL, c.IOMPOOL[1]);
-  move(c.ECTODPMXPOOL, c.DPMXPOOL[1]);
-  move(c.ECTORPMXPOOL, c.RPMXPOOL[1]);
-  move(c.ECTOBIOXPOOL, c.BIOXPOOL[1]);
-  move(c.ECTOHUMXPOOL, c.HUMXPOOL[1]);
-  move(c.ECTOIOMXPOOL, c.IOMXPOOL[1]);
-  for (int k = 1; k <= MAXCHEM; ++k)
-    for (SPECIES_PROFILE* pool : {&d.CHEMDPMPOOL, &d.CHEMRPMPOOL, &d.CHEMBIOPOOL, &d.CHEMHUMPOOL,
-                                  &d.CHEMIOMPOOL, &d.CHEMCO2POOL})
-      move((*pool)[k][0], (*pool)[k][1]);
 }
 
 void abort_between_years(Run& r) {
@@ -529,7 +507,7 @@ void run_year(Run& r, int I) {
   // state (RECALCOC, ADJUSTCECAXSE2OC) is not built yet.
 
   // Bioturbation of the year: its depths within the unfrozen soil above a
-  // water table. The mixing itself is not built yet.
+  // water table.
   if (dv.BIOTURBFILE) {
     SeriesLine line = r.bioturbation.next(I);
     const BioturbationYear b = parse_bioturbation_year(line);
@@ -542,12 +520,13 @@ void run_year(Run& r, int I) {
     dv.FRACTOP = b.FRACTOP;
     dv.FRACMAX = b.FRACMAX;
     dv.FRACBOT = b.FRACBOT;
+    if (dv.DBOT > 0) TURBATION(st, dv.DTOP, dv.DMAX, dv.DBOT, dv.FRACTOP, dv.FRACMAX, dv.FRACBOT);
   }
   r.trace("bttnRunClick: just ended (natural) bioturbation routine for current year");
 
-  // Agricultural year: the litter layer goes into compartment 1. The
-  // tillage itself (turning plough or mixing) is not built yet.
-  if (r.pm().carbon.ROTHC.VEGETATIE == "agriculture") litter_into_first_compartment(r.out());
+  // Agricultural year: the litter goes into the soil and the plough layer
+  // is turned or mixed.
+  till_agricultural_year(st);
 
   // The year's line of "Ectorganic.out" comes with the output files.
 

@@ -28,6 +28,8 @@
 #include "shell/inputs/monthly_weather_file.h"
 #include "shell/run/annual_cycle.h"
 #include "shell/run/batch_file.h"
+#include "shell/run/folder_lock.h"
+#include "shell/run/run_files.h"
 #include "shell/run/run_host.h"
 #include "shell/run/run_settings.h"
 #include "shell/run/shell_state.h"
@@ -179,7 +181,9 @@ struct Options {
   std::vector<std::string> monthly;  // TEMP PREC EVAP
 };
 
-void error(const std::string& text) { std::cerr << "kovalin-run: " << text << '\n'; }
+// Control characters of names and file contents are shown escaped: they
+// must not act on the terminal.
+void error(const std::string& text) { std::cerr << "kovalin-run: " << printable(text) << '\n'; }
 
 // Checks "FORCED.txt" as the run reads it: four numbers.
 bool check_forced(const fs::path& dir, std::string& why) {
@@ -317,7 +321,7 @@ bool prepare_series(const fs::path& dir, const Options& o, const RunSettings& se
 void report_read(const char* what, const ReadOutcome& r, const std::string& name, bool print) {
   if (!r.attempted) return;
   if (r.ok) {
-    if (print) std::cout << what << ": " << name << ": read\n";
+    if (print) std::cout << what << ": " << printable(name) << ": read\n";
   } else {
     error(std::string("cannot read the ") + what + " " + name + ": " + r.error);
   }
@@ -338,18 +342,29 @@ int main(int argc, char** argv) {
   app.add_option("--constants", o.constants, "equilibrium-constants file");
   app.add_option("--carbon", o.carbon, "carbon-turnover file");
   app.add_option("--mineralogy", o.mineralogy, "mineralogy file");
+  // Every number given must be finite: a range check alone lets NaN pass.
+  const CLI::Validator finite(
+      [](std::string& text) {
+        double v;
+        return parse_real(text, v) ? std::string() : "not a finite number: " + printable(text);
+      },
+      "FINITE");
   app.add_option("--years", o.years, "number of years to simulate (1..35000)")
       ->check(CLI::Range(1, 35000));
   app.add_option("--slope", o.slope, "slope angle (degrees); overrides the batch file")
+      ->check(finite)
       ->check(CLI::Range(0.0, 90.0));
   app.add_option("--slope-bearing", o.slope_bearing,
                  "upslope bearing (degrees); overrides the batch file")
+      ->check(finite)
       ->check(CLI::Range(0.0, 360.0));
   app.add_option("--wind-bearing", o.wind_bearing,
                  "bearing of the rain-bringing wind (degrees); overrides the batch file")
+      ->check(finite)
       ->check(CLI::Range(0.0, 360.0));
   app.add_option("--latitude", o.latitude,
                  "latitude (degrees, north positive); overrides the batch file")
+      ->check(finite)
       ->check(CLI::Range(-90.0, 90.0));
   app.add_flag("--keep-files", o.keep_files, "keep every year's process-model files");
   app.add_flag("--capacity", o.capacity, "capacity (tipping-bucket) water flow");
@@ -425,15 +440,32 @@ int main(int argc, char** argv) {
 
   Terminal term(o.quiet);
   ShellState st(dir);
-  // Messages written to "Messages.txt" are echoed.
-  st.log.on_message = [&term](const std::string& text) {
-    if (!term.quiet()) term.note("Messages.txt: " + text);
+  // Messages written to "Messages.txt" are echoed. A check writes nothing
+  // into the folder: its messages go to the terminal only.
+  if (o.check) st.log.set_file_output(false);
+  st.log.on_message = [&term, check = o.check](const std::string& text) {
+    if (check)
+      std::cout << "message: " << printable(text) << "\n";
+    else if (!term.quiet())
+      term.note("Messages.txt: " + printable(text));
   };
+
+  // One run per folder, for the whole life of this process. Taking the lock
+  // also finds a folder that cannot be written before anything is read.
+  FolderLock lock;
+  if (!o.check) {
+    std::string why;
+    if (!lock.acquire(dir, why)) {
+      error(why);
+      return kExitUsage;
+    }
+  }
 
   RunSettings settings;
   bool inputs_ok = true;
+  std::vector<fs::path> inputs;  // the four initial files
   try {
-    start_up(st);
+    start_up(st, /*keep_messages=*/o.check);
     if (named == 4) {
       if (!o.years) {
         error("--years is needed when the input files are given as options");
@@ -450,8 +482,14 @@ int main(int argc, char** argv) {
                             {"mineralogy file", o.mineralogy, open_mineralogy_file}};
       for (const Link& l : links) {
         const fs::path p = dir / l.name;
-        if (!fs::is_regular_file(p, ec)) {
+        inputs.push_back(p);
+        if (!fs::exists(p, ec)) {
           error(std::string(l.what) + " not found: " + p.string());
+          return kExitUsage;
+        }
+        if (!fs::is_regular_file(p, ec)) {
+          error(std::string(l.what) + " is not a regular file (a folder, pipe or device cannot "
+                "be read): " + p.string());
           return kExitUsage;
         }
         const ReadOutcome r = l.open(st, fs::absolute(p));
@@ -465,6 +503,9 @@ int main(int argc, char** argv) {
         return kExitUsage;
       }
       const BatchStart b = BATCHMODE(st, settings);
+      for (const std::string* n : {&b.batch.soil_water, &b.batch.equil_constants, &b.batch.carbon,
+                                   &b.batch.mineralogy})
+        inputs.push_back(dir / *n);
       report_read("soil & water file", b.soil_water, b.batch.soil_water, o.check);
       report_read("equilibrium-constants file", b.equil_constants, b.batch.equil_constants,
                   o.check);
@@ -533,10 +574,22 @@ int main(int argc, char** argv) {
     error("--forced: " + why);
     forced_ok = false;
   }
-  if (settings.monitor_name.empty() ||
-      settings.monitor_name.find_first_of("/\\") != std::string::npos) {
-    error("--monitor: give a plain file name, not \"" + settings.monitor_name + "\"");
+  if (const std::string p = monitor_name_problem(settings.monitor_name, dir, inputs); !p.empty()) {
+    error("--monitor \"" + settings.monitor_name + "\": " + p);
     return kExitUsage;
+  }
+  // An input named like a file the run writes would be overwritten or
+  // deleted by the run.
+  bool names_ok = true;
+  for (const fs::path& in : inputs)
+    if (const std::string p = input_name_problem(in, dir); !p.empty()) {
+      error(p);
+      names_ok = false;
+    }
+  if (!names_ok) return kExitUsage;
+  if (o.check && folder_locked(dir)) {
+    error("another run is using the folder " + dir.string());
+    inputs_ok = false;
   }
 
   // The series are checked (and the atmospheric series imported) only when
@@ -546,9 +599,9 @@ int main(int argc, char** argv) {
       inputs_ok && run_enabled(st) && prepare_series(dir, o, settings, st, series_listing, !o.check);
   const bool can_run = inputs_ok && run_enabled(st) && forced_ok && series_ok;
   if (o.check) {
-    std::cout << "Working folder: " << dir.string() << "\n";
+    std::cout << "Working folder: " << printable(dir.string()) << "\n";
     std::cout << st.RESULTTXT << "\n";
-    if (st.WARNINGSISSUED) std::cout << "Warnings on the inputs: see \"Messages.txt\"\n";
+    if (st.WARNINGSISSUED) std::cout << "Warnings on the inputs: see the messages above\n";
     if (fs::exists(dir / "continue.rec", ec))
       std::cout << "continue.rec: present; continuing a run is not available in this version\n";
     if (fs::exists(dir / "dump.txt", ec)) std::cout << "dump.txt: present (an earlier run failed)\n";
@@ -580,7 +633,15 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   TerminalHost host(settings, term);
-  const RunOutcome out = BTTNRUNCLICK(st, host);
+  RunOutcome out;
+  try {
+    out = BTTNRUNCLICK(st, host);
+  } catch (const std::exception& e) {
+    // The run's own handler reports every failure; this is the last net.
+    term.stop();
+    error(std::string("run failed: ") + e.what());
+    return kExitRunFailed;
+  }
   term.stop();
   if (out.ok) {
     if (!o.quiet)

@@ -7,6 +7,10 @@
 namespace kovalin {
 
 void MessageLog::DEBUGLOG(const std::string& text) {
+  if (!to_file_) {
+    if (on_message) on_message(text);
+    return;
+  }
   const auto path = dir_ / "Messages.txt";
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) throw InOutError("cannot append to the message log", path.string());

@@ -27,6 +27,10 @@ class MessageLog {
   const std::string& last_trace() const { return trace_; }
   const std::filesystem::path& dir() const { return dir_; }
   void set_dir(std::filesystem::path dir) { dir_ = std::move(dir); }
+  // Off: lines go only to the observer, "Messages.txt" is not touched (a
+  // start that only checks the inputs writes nothing).
+  void set_file_output(bool on) { to_file_ = on; }
+  bool file_output() const { return to_file_; }
 
   // Observers (the host echoes messages, shows traces).
   std::function<void(const std::string&)> on_message;
@@ -34,6 +38,7 @@ class MessageLog {
 
  private:
   std::filesystem::path dir_;
+  bool to_file_ = true;
   std::string crash_text_;
   std::string trace_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -73,14 +74,20 @@ bool parse_real(std::string_view s, double& out) {
   if (s.empty()) return false;
   const char* b = s.data();
   const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  // Only digits, a point, an exponent and signs make a number: "nan",
+  // "inf" and hexadecimal forms are not numbers of any file of the system.
+  for (const char c : s)
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
+          c == '+' || c == '-'))
+      return false;
+  auto [p, ec] = std::from_chars(b, e, out, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // Underflow to zero is harmless; overflow is not a number we accept.
     std::string tmp(s);
     out = std::strtod(tmp.c_str(), nullptr);
     return std::isfinite(out) && p == e;
   }
-  return ec == std::errc() && p == e;
+  return ec == std::errc() && p == e && std::isfinite(out);
 }
 
 bool parse_int(std::string_view s, long long& out) {
@@ -125,9 +132,20 @@ void TextReader::skip_space() {
   }
 }
 
-std::string TextReader::read_token() {
+namespace {
+// A token as it may be shown in a message: control characters escaped,
+// at most 40 characters.
+std::string shown_token(const std::string& tok) {
+  return printable(tok.size() > 40 ? tok.substr(0, 40) + "..." : tok);
+}
+std::string field_suffix(const char* field) {
+  return field ? std::string(" (") + field + ")" : std::string();
+}
+}  // namespace
+
+std::string TextReader::read_token(const char* field) {
   skip_space();
-  if (pos_ >= content_.size()) fail("unexpected end of file, a value is missing");
+  if (pos_ >= content_.size()) fail("unexpected end of file, a value is missing" + field_suffix(field));
   const size_t start = pos_;
   while (pos_ < content_.size()) {
     const char c = content_[pos_];
@@ -137,17 +155,18 @@ std::string TextReader::read_token() {
   return content_.substr(start, pos_ - start);
 }
 
-double TextReader::read_real() {
-  const std::string tok = read_token();
+
+double TextReader::read_real(const char* field) {
+  const std::string tok = read_token(field);
   double v;
-  if (!parse_real(tok, v)) fail("invalid number \"" + tok + "\"");
+  if (!parse_real(tok, v)) fail("invalid number \"" + shown_token(tok) + "\"" + field_suffix(field));
   return v;
 }
 
-long long TextReader::read_int() {
-  const std::string tok = read_token();
+long long TextReader::read_int(const char* field) {
+  const std::string tok = read_token(field);
   long long v;
-  if (!parse_int(tok, v)) fail("invalid integer \"" + tok + "\"");
+  if (!parse_int(tok, v)) fail("invalid integer \"" + shown_token(tok) + "\"" + field_suffix(field));
   return v;
 }
 
@@ -262,12 +281,62 @@ void TextWriter::close() {
 }
 
 std::string read_file(const std::filesystem::path& path) {
+  // Only a regular file is read: a pipe would block and a device may never
+  // end. A link counts as what it points to.
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st))
+    throw InOutError("file not found or not readable", path.string());
+  if (!std::filesystem::is_regular_file(st))
+    throw InOutError("not a regular file (a folder, pipe or device cannot be read)", path.string());
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes)
+    throw InOutError("file too large (" + std::to_string(size) + " bytes; at most " +
+                         std::to_string(kMaxFileBytes) + ")",
+                     path.string());
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InOutError("file not found or not readable", path.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes)
+      throw InOutError("file too large (more than " + std::to_string(kMaxFileBytes) + " bytes)",
+                       path.string());
+  }
   if (in.bad()) throw InOutError("read failed", path.string());
-  return ss.str();
+  check_line_lengths(text, path.string());
+  return text;
+}
+
+void check_line_lengths(const std::string& text, const std::string& name) {
+  size_t start = 0;
+  int line = 1;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    if (nl - start > kMaxLineBytes)
+      throw InOutError("line longer than " + std::to_string(kMaxLineBytes) + " characters", name,
+                       line);
+    start = nl + 1;
+    ++line;
+  }
+}
+
+std::string printable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

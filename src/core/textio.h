@@ -22,7 +22,8 @@ std::string fmt_e(double x, int w);
 // Text s right-aligned in w characters.
 std::string fmt_s(std::string_view s, int w);
 
-// Parses a whole string as a number (leading/trailing blanks allowed).
+// Parses a whole string as a finite number (leading/trailing blanks
+// allowed; "nan", "inf" and overflowing values are not numbers).
 bool parse_real(std::string_view s, double& out);
 bool parse_int(std::string_view s, long long& out);
 // Round to nearest, halves to even.
@@ -35,9 +36,11 @@ class TextReader {
   TextReader(std::string content, std::string name);
   static TextReader open(const std::filesystem::path& path);
 
-  double read_real();            // next number, skipping blanks and line ends
-  long long read_int();          // next integer (a token with a fraction is an error)
-  std::string read_token();      // next blank-separated token
+  // Next number, skipping blanks and line ends; `field`, when given, names
+  // the value in the error message.
+  double read_real(const char* field = nullptr);
+  long long read_int(const char* field = nullptr);  // a token with a fraction is an error
+  std::string read_token(const char* field = nullptr);  // next blank-separated token
   void readln();                 // skip the rest of the current line
   std::string read_line();       // rest of the current line, then go to the next
   bool eof() const;              // no characters left
@@ -86,8 +89,17 @@ class TextWriter {
   std::string name_;
 };
 
-// Reads a whole file; raises InOutError when it cannot.
+// Limits of every text file read: its size and the length of one line.
+inline constexpr size_t kMaxFileBytes = size_t{64} << 20;
+inline constexpr size_t kMaxLineBytes = size_t{1} << 20;
+
+// Reads a whole regular file of at most kMaxFileBytes with no line longer
+// than kMaxLineBytes; raises InOutError naming the file otherwise.
 std::string read_file(const std::filesystem::path& path);
+// Raises InOutError (file `name`, the line) for a line longer than kMaxLineBytes.
+void check_line_lengths(const std::string& text, const std::string& name);
+// Text as it may be shown on a terminal: control characters as \xNN.
+std::string printable(std::string_view s);
 // Splits text into lines (without line ends; a final newline adds no line).
 std::vector<std::string> split_lines(const std::string& text);
 

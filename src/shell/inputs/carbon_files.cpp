@@ -52,6 +52,7 @@ void READDATAC(ShellState& s, const std::string& filename) {
   s.READCARBONOK = false;
   DATAREC& d = *s.DATAINIT;
   ROTHCREC& rc = d.ROTHC;
+  require_profile(d, filename);
 
   // A fresh start: no monthly data, no pools anywhere (litter, compartments,
   // radiocarbon twins, chemical pools).
@@ -84,7 +85,8 @@ void READDATAC(ShellState& s, const std::string& filename) {
   r.readln();
   double sum = 0;
   for (int p = 1; p <= 5; ++p) {
-    gen.GENPOOLPERCS[p] = r.read_real();
+    gen.GENPOOLPERCS[p] = r.read_real("share of a carbon pool (%)");
+    if (gen.GENPOOLPERCS[p] < 0) r.fail("a carbon pool share is negative");
     sum += gen.GENPOOLPERCS[p];
   }
   if (std::fabs(sum) < 0.1) {
@@ -107,7 +109,8 @@ void READDATAC(ShellState& s, const std::string& filename) {
       r.readln();
     }
     double& rdepth = gen.*sec.rdepth;
-    rdepth = r.read_real();
+    rdepth = r.read_real("maximum rooting depth (mm)");
+    if (rdepth < 0) r.fail(std::string("the maximum rooting depth of ") + sec.name + " is negative");
     r.readln();
     if (rdepth > profile_depth) {
       rdepth = profile_depth;

@@ -94,10 +94,14 @@ ConstantLine parse_constant_line(const std::string& line, const DATAREC& d,
     // A line naming a constant must carry its numbers; any other line is
     // text the reader passes over.
     if (!names_a_constant(line, d)) return c;
-    if (!v_ok) throw InOutError("invalid number \"" + t1 + "\"", file, lineno);
+    if (!v_ok) throw InOutError("invalid number \"" + printable(t1) + "\"", file, lineno);
     if (t2.empty() || names_a_constant(after_value, d, true)) throw InOutError("a value is missing (reaction enthalpy)", file, lineno);
-    throw InOutError("invalid number \"" + t2 + "\"", file, lineno);
+    throw InOutError("invalid number \"" + printable(t2) + "\" (reaction enthalpy)", file, lineno);
   }
+  // A constant is a ratio of activities: zero or negative would give no
+  // equilibrium at all.
+  if (!(value > 0) && names_a_constant(line, d))
+    throw InOutError("an equilibrium constant must be positive", file, lineno);
   c.blank = false;
   c.value = value;
   c.dH = dH;

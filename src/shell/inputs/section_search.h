@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/textio.h"
+#include "model/datarec.h"
 
 namespace kovalin {
 
@@ -22,6 +23,14 @@ inline int find_section(TextReader& r, const std::string& key, int nlines) {
     if (r.read_line().find(key) != std::string::npos) return count;
   }
   throw InOutError("File incomplete", r.name(), last);
+}
+
+// The carbon and mineralogy files are read onto the profile of the soil and
+// water file: without a profile of 1..MAXLAYERS compartments of a positive
+// thickness there is nothing to read them onto.
+inline void require_profile(const DATAREC& d, const std::string& file) {
+  if (d.NOLAYERS < 1 || d.NOLAYERS > MAXLAYERS || !(d.DLZ > 0))
+    throw InOutError("no profile to read onto: the soil & water file must be read first", file);
 }
 
 }  // namespace kovalin

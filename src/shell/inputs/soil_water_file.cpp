@@ -1,7 +1,9 @@
 #include "shell/inputs/soil_water_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "core/errors.h"
 #include "model/water/hydraulics.h"
@@ -14,6 +16,18 @@ namespace kovalin {
 namespace {
 
 constexpr const char* ID_TEXT = "PERCOL SALINITY DATA FILE";
+// Compartments the process model can run: two of its LL nodes are the
+// surface node and the node below the profile.
+constexpr int kMaxCompartments = LL - 2;
+// Smallest largest time step accepted (d): the file holds DELM with two
+// decimals, so a smaller one would be written as zero.
+constexpr double kMinDELM = 0.01;
+// Thinnest compartment (mm): the file holds DLZ in whole mm.
+constexpr double kMinDLZ = 1;
+// Largest size of any number of the file. Far above every physical value,
+// it keeps the products the reader forms (masses from fractions, bulk
+// density and thickness) finite.
+constexpr double kMaxMagnitude = 1e15;
 constexpr size_t TBLOCK_WIDTH = 153;
 
 // Species of the solution table and of the water applications.
@@ -42,7 +56,7 @@ class SoilWaterReader {
   }
   // A line holding one value; the rest of the line is ignored.
   double real_line() {
-    const double v = r_.read_real();
+    const double v = real();
     r_.readln();
     return v;
   }
@@ -51,7 +65,12 @@ class SoilWaterReader {
     r_.readln();
     return v;
   }
-  double real() { return r_.read_real(); }
+  double real() {
+    const double v = r_.read_real();
+    if (std::fabs(v) > kMaxMagnitude)
+      r_.fail("value " + fmt_real(v) + " too large in size (at most 1E+15)");
+    return v;
+  }
   int integer() { return to_int(r_.read_int()); }
   void end_line() { r_.readln(); }
 
@@ -63,17 +82,21 @@ class SoilWaterReader {
     r_.readln();
     return n;
   }
-  void check_count(const char* name, int n, int capacity, int line = 0) {
+  void check_count(const char* name, long long n, int capacity, int line = 0) {
     if (n > capacity)
       throw InOutError(std::string(name) + " = " + std::to_string(n) +
                            " exceeds the largest allowed value " + std::to_string(capacity),
+                       r_.name(), line > 0 ? line : r_.line());
+    if (n < 0)
+      throw InOutError(std::string(name) + " = " + std::to_string(n) + " is negative",
                        r_.name(), line > 0 ? line : r_.line());
   }
   TextReader& reader() { return r_; }
 
  private:
   int to_int(long long v) {
-    if (v > 2147483647LL || v < -2147483647LL - 1) r_.fail("integer out of range");
+    if (v > 2147483647LL || v < -2147483647LL - 1)
+      r_.fail("integer " + std::to_string(v) + " out of range (at most 2147483647 in size)");
     return static_cast<int>(v);
   }
   TextReader& r_;
@@ -197,6 +220,11 @@ void estimate_matching_point(ProcessModel& pm, DATAREC& d, int k) {
 }  // namespace
 
 int soil_water_nweek(int IDATE, int DAY1, int CUMT1) {
+  const long long w = soil_water_nweek_ll(IDATE, DAY1, CUMT1);
+  return static_cast<int>(std::clamp<long long>(w, -2147483647LL, 2147483647LL));
+}
+
+long long soil_water_nweek_ll(int IDATE, int DAY1, int CUMT1) {
   long long days;
   if (CUMT1 < 10101) {
     // CUMT1 counts days. Counted from a start day number, or, when DAY1 is
@@ -214,13 +242,17 @@ int soil_water_nweek(int IDATE, int DAY1, int CUMT1) {
       days += day_of_year(b);
     }
   }
-  return static_cast<int>(days / 7 + 1);
+  // A period of no days or fewer has no week (integer division would round
+  // a negative count up to week 1).
+  if (days < 1) return 0;
+  return days / 7 + 1;
 }
 
 // ------------------------------------------------------------------ reading
 
-void READDATA(ShellState& s, const std::string& filename) {
-  s.READSOILOK = false;
+namespace {
+
+void read_soil_water(ShellState& s, const std::string& filename) {
   TextReader r = TextReader::open(s.dir / filename);
   DATAREC& d = *s.DATAINIT;
   SoilWaterReader in(r, d);
@@ -240,14 +272,24 @@ void READDATA(ShellState& s, const std::string& filename) {
   d.DAY1 = in.int_line();
   const int cumt1_line = r.line();
   d.CUMT1 = in.int_line();
+  const int delm_line = r.line();
   d.DELM = in.real_line();
+  // The largest step must advance the day: a step of zero, a negative one
+  // or one of less than a few seconds would never (or hardly ever) end it.
+  if (!(d.DELM >= kMinDELM && d.DELM <= 1.0))
+    throw InOutError("largest time step DELM = " + fmt_real(d.DELM) + " d outside " +
+                         fmt_f(kMinDELM, 0, 4) + "..1 d",
+                     r.name(), delm_line);
   d.NYC = in.int_line();
   d.PDEPTH = in.real_line();
   d.DLZ = in.real();
-  d.NOLAYERS = layers_of(d);
-  if (!(d.DLZ > 0) || d.NOLAYERS < 0)
-    r.fail("the compartment thickness must be positive and the profile depth not negative");
-  in.check_count("number of compartments PDEPTH/DLZ", d.NOLAYERS, MAXLAYERS);
+  // The number of compartments is stored only once it fits the arrays.
+  const int layers = layers_of(d);
+  if (!(d.DLZ >= kMinDLZ) || layers < 1)
+    r.fail("the compartment thickness must be at least 1 mm and the profile hold at least one "
+           "compartment (PDEPTH " + fmt_real(d.PDEPTH) + ", DLZ " + fmt_real(d.DLZ) + ")");
+  in.check_count("number of compartments PDEPTH/DLZ", layers, kMaxCompartments);
+  d.NOLAYERS = layers;
   in.end_line();
   d.BBC = in.int_line();
   d.ABBPOT = in.real_line();
@@ -274,9 +316,14 @@ void READDATA(ShellState& s, const std::string& filename) {
   d.FWBTC = in.real_line();
   in.text(21, 26);
 
-  // Weeks of the period.
-  d.NWEEK = soil_water_nweek(d.IDATE, d.DAY1, d.CUMT1);
-  in.check_count("NWEEK", d.NWEEK, MAXNOWEEKS, cumt1_line);
+  // Weeks of the period; a period that ends before it starts has none.
+  const long long weeks = soil_water_nweek_ll(d.IDATE, d.DAY1, d.CUMT1);
+  if (weeks < 1)
+    throw InOutError("the period ends before it starts (DAY1 " + std::to_string(d.DAY1) +
+                         ", CUMT1 " + std::to_string(d.CUMT1) + ")",
+                     r.name(), cumt1_line);
+  in.check_count("NWEEK", weeks, MAXNOWEEKS, cumt1_line);
+  d.NWEEK = static_cast<int>(weeks);
 
   // Print times.
   for (int k = 1; k <= d.NPRINT; ++k) {
@@ -339,6 +386,9 @@ void READDATA(ShellState& s, const std::string& filename) {
     d.LAMBDA[k] = in.real();
     d.FC[k] = in.real();
     d.D[k] = in.real();
+    // Masses and concentrations per volume divide by the bulk density.
+    if (!(d.RHO[k] > 0))
+      r.fail("bulk density RHO of compartment " + std::to_string(k) + " must be positive");
     in.end_line();
     if (d.MODRET[k] != 0) estimate_matching_point(*s.pm, d, k);
     d.SAND[k] = 100 - d.CLAY[k] - d.SILT[k] - 1.7 * d.OC[k];
@@ -463,6 +513,21 @@ void READDATA(ShellState& s, const std::string& filename) {
     in.end_line();
   }
   build_reference_climate(s, d);
+}
+
+}  // namespace
+
+void READDATA(ShellState& s, const std::string& filename) {
+  s.READSOILOK = false;
+  // The file is read into a copy of the record, which replaces DATAINIT only
+  // when the whole file was read: a broken file leaves no half-read profile.
+  auto previous = std::make_unique<DATAREC>(*s.DATAINIT);
+  try {
+    read_soil_water(s, filename);
+  } catch (...) {
+    std::swap(s.DATAINIT, previous);
+    throw;
+  }
   s.READSOILOK = true;
 }
 

@@ -47,5 +47,7 @@ void CHECKNONSENSE(ShellState& s);
 // NWEEK of a period: days div 7 + 1, with the days from DAY1 to CUMT1
 // (a day count below 10101, otherwise two dates in the IDATE format).
 int soil_water_nweek(int IDATE, int DAY1, int CUMT1);
+// The same without the limits of int; 0 when the period has no day.
+long long soil_water_nweek_ll(int IDATE, int DAY1, int CUMT1);
 
 }  // namespace kovalin

@@ -106,6 +106,7 @@ void READDATAWE(ShellState& s, const std::string& filename) {
   s.READWEATHEROK = false;
   DATAREC& d = *s.DATAINIT;
   WEATHERINGREC& we = d.WE;
+  require_profile(d, filename);
   for (int j = 1; j <= d.NOLAYERS; ++j) {
     for (PROFILE* p : ten_pools(we)) (*p)[j] = 0;
     for (int m = 1; m <= NRMINERALS; ++m) we.MINPOOLS[m][j] = 0;
@@ -132,6 +133,10 @@ void READDATAWE(ShellState& s, const std::string& filename) {
     sum += (we.MINPOOLS[MIN_AMORPHITE][j] = r.read_real());
     sum += (we.MINPOOLS[MIN_OTHERITE][j] = r.read_real());
     r.readln();
+    for (int m = 1; m <= NRMINERALS; ++m)
+      if (we.MINPOOLS[m][j] < 0 || we.GIBBSITEPOOL[j] < 0)
+        throw InOutError("negative mineral fraction in layer " + std::to_string(j), r.name(),
+                         row_line);
     // A row without any mineral cannot be scaled to a mineral composition.
     if (sum == 0)
       throw InOutError("Mineral fractions of layer " + std::to_string(j) + " sum to zero",

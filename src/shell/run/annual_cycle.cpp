@@ -25,6 +25,7 @@
 #include "shell/between_years/radiocarbon_decay.h"
 #include "shell/between_years/vegetation_of_year.h"
 #include "shell/inputs/series_line.h"
+#include "shell/run/run_files.h"
 #include "shell/inputs/weathering_files.h"
 
 namespace kovalin {
@@ -83,6 +84,14 @@ struct Run {
     if (monitor.is_open()) {
       monitor.writeln(text);
       monitor.flush();
+    }
+  }
+  // A line on the failure path: a monitor file that cannot be written
+  // (full disk, removed folder) must not raise a second failure there.
+  void monitor_line_on_failure(const std::string& text = {}) noexcept {
+    try {
+      monitor_line(text);
+    } catch (...) {
     }
   }
   double hours_since_start() const {
@@ -620,25 +629,32 @@ void end_of_run(Run& r) {
 // continuation start files, the monitor file closed, the working folder
 // cleaned. The continuation folder and the memory dump ("dump.txt") come
 // with continuation and failure handling.
-void handle_failure(Run& r) {
+// Nothing here raises: every step that can fail is caught, so that a full
+// disk or an unwritable monitor file still ends the run with its message.
+void handle_failure(Run& r) noexcept {
   r.pm().link.TRACE = 0;
   r.dv().GUITRACE = 0;
   r.dv().CHEMSTARTED = false;
   try {
     write_continuation_inputs(r);
-    r.monitor_line("The following files were saved:");
-    r.monitor_line(" <LC2BCont.> as new soil & water input file;");
-    r.monitor_line(" <RC2BCont.> as C-turnover status file;");
-    r.monitor_line(" <WE2BCont.> as weathering status file.");
+    r.monitor_line_on_failure("The following files were saved:");
+    r.monitor_line_on_failure(" <LC2BCont.> as new soil & water input file;");
+    r.monitor_line_on_failure(" <RC2BCont.> as C-turnover status file;");
+    r.monitor_line_on_failure(" <WE2BCont.> as weathering status file.");
   } catch (const std::exception& e) {
-    r.monitor_line("The continuation files could not be written: " + std::string(e.what()));
+    r.monitor_line_on_failure("The continuation files could not be written: " +
+                              std::string(e.what()));
+  } catch (...) {
   }
   try {
     r.monitor.close();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
-  cleanup_disk(r);
-  r.host.lock_inputs(false);
+  try {
+    cleanup_disk(r);
+    r.host.lock_inputs(false);
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -694,6 +710,12 @@ RunOutcome BTTNRUNCLICK(ShellState& st, RunHost& host) {
     if (r.set.years < 1 || r.set.years > MAXNOYEARS)
       throw InOutError("number of years " + std::to_string(r.set.years) + " outside 1.." +
                        std::to_string(MAXNOYEARS));
+    // The monitor file must not replace an input or a file of the run.
+    const std::vector<fs::path> inputs = {st.FIRSTSOILFILENAME, st.FIRSTEQFILENAME,
+                                          st.FIRSTCARBONFILENAME, st.FIRSTWEATHERFILENAME};
+    if (const std::string p = monitor_name_problem(r.set.monitor_name, st.dir, inputs);
+        !p.empty())
+      throw InOutError("monitor file \"" + r.set.monitor_name + "\": " + p);
     start_of_run(r);
     for (int I = 1; I <= r.set.years; ++I) {
       run_year(r, I);
@@ -724,17 +746,20 @@ RunOutcome BTTNRUNCLICK(ShellState& st, RunHost& host) {
     const bool aborting = kind == FaultKind::InOut && host.abort_requested();
     outcome.aborted = aborting;
     outcome.message = fault_message(kind, aborting, st.CURRENTYEAR);
-    try {
-      if (!outcome.message.empty()) {
+    if (!outcome.message.empty()) {
+      try {
         r.message(outcome.message);
-        r.monitor_line();
-        r.monitor_line(outcome.message);
+      } catch (...) {
+        // The message log itself failed; the outcome still carries the message.
       }
-    } catch (const std::exception&) {
-      // The message log itself failed; the outcome still carries the message.
+      r.monitor_line_on_failure();
+      r.monitor_line_on_failure(outcome.message);
     }
     handle_failure(r);
-    r.trace("Leaving bttnRunClick with errors");
+    try {
+      r.trace("Leaving bttnRunClick with errors");
+    } catch (...) {
+    }
   }
 
   st.soft.PW_DTDTPMAX = dtdt_per_hour;

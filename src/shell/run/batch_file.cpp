@@ -41,11 +41,17 @@ class BatchLines {
     return s;
   }
 
-  double real(int n, const char* what) const {
+  // A finite number in lo..hi.
+  double real(int n, const char* what, double lo, double hi) const {
     const std::string s = text(n, what);
     double x = 0;
     if (!parse_real(s, x))
-      throw InOutError(std::string("not a number: \"") + s + "\" (expected " + what + ")", name_, n);
+      throw InOutError(std::string("not a number: \"") + printable(s) + "\" (expected " + what + ")",
+                       name_, n);
+    if (x < lo || x > hi)
+      throw InOutError(std::string(what) + " " + printable(s) + " outside " + fmt_f(lo, 0, 0) +
+                           ".." + fmt_f(hi, 0, 0),
+                       name_, n);
     return x;
   }
 
@@ -53,9 +59,11 @@ class BatchLines {
     const std::string s = text(n, "the number of years");
     long long y = 0;
     if (!parse_int(s, y))
-      throw InOutError("not a whole number: \"" + s + "\" (expected the number of years)", name_, n);
+      throw InOutError("not a whole number: \"" + printable(s) + "\" (expected the number of years)",
+                       name_, n);
     if (y < 1 || y > MAXNOYEARS)
-      throw InOutError("number of years " + s + " outside 1.." + std::to_string(MAXNOYEARS), name_, n);
+      throw InOutError("number of years " + printable(s) + " outside 1.." + std::to_string(MAXNOYEARS),
+                       name_, n);
     return static_cast<int>(y);
   }
 
@@ -63,6 +71,16 @@ class BatchLines {
   std::string name_;
   std::vector<std::string> lines_;
 };
+
+// Lines 6 to 9: the site values and their ranges (degrees).
+struct SiteLine {
+  const char* what;
+  double lo, hi;
+};
+constexpr SiteLine kSiteLines[4] = {{"the slope angle", 0, 90},
+                                    {"the upslope bearing", -360, 360},
+                                    {"the bearing of the rain-bringing wind", -360, 360},
+                                    {"the latitude", -90, 90}};
 
 const char* const kFileWhat[5] = {"", "the soil & water file name",
                                   "the equilibrium-constants file name",
@@ -72,8 +90,12 @@ const char* const kFileWhat[5] = {"", "the soil & water file name",
 std::filesystem::path batch_input(const ShellState& st, const BatchLines& b, int n) {
   const std::filesystem::path p = std::filesystem::absolute(st.dir / b.file_name(n, kFileWhat[n]));
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(p, ec))
+  if (!std::filesystem::exists(p, ec))
     throw InOutError("input file named on this line not found: " + p.string(),
+                     (st.dir / "KovalinBatch.txt").string(), n);
+  if (!std::filesystem::is_regular_file(p, ec))
+    throw InOutError("input file named on this line is not a regular file (a folder, pipe or "
+                     "device cannot be read): " + p.string(),
                      (st.dir / "KovalinBatch.txt").string(), n);
   return p;
 }
@@ -107,10 +129,10 @@ BatchFile read_batch_file(const std::filesystem::path& path) {
   f.carbon = b.file_name(3, kFileWhat[3]);
   f.mineralogy = b.file_name(4, kFileWhat[4]);
   f.years = b.years(5);
-  f.slope = b.real(6, "the slope angle");
-  f.upslope_bearing = b.real(7, "the upslope bearing");
-  f.wind_bearing = b.real(8, "the bearing of the rain-bringing wind");
-  f.latitude = b.real(9, "the latitude");
+  f.slope = b.real(6, kSiteLines[0].what, kSiteLines[0].lo, kSiteLines[0].hi);
+  f.upslope_bearing = b.real(7, kSiteLines[1].what, kSiteLines[1].lo, kSiteLines[1].hi);
+  f.wind_bearing = b.real(8, kSiteLines[2].what, kSiteLines[2].lo, kSiteLines[2].hi);
+  f.latitude = b.real(9, kSiteLines[3].what, kSiteLines[3].lo, kSiteLines[3].hi);
   return f;
 }
 
@@ -154,7 +176,19 @@ ReadOutcome open_equil_constants_file(ShellState& st, const std::filesystem::pat
   });
 }
 
+// The carbon and mineralogy files are read onto the profile of the soil and
+// water file; without it they are not read at all (their messages would only
+// hide the soil file's error).
+static ReadOutcome not_read_without_soil(bool& flag) {
+  flag = false;
+  ReadOutcome out;
+  out.attempted = true;
+  out.error = "not read, because the soil & water file was not read";
+  return out;
+}
+
 ReadOutcome open_carbon_file(ShellState& st, const std::filesystem::path& name) {
+  if (!st.READSOILOK) return not_read_without_soil(st.READCARBONOK);
   return guarded_read(st, "btbttnOpenDefaultCModel", st.READCARBONOK, [&] {
     READDATAC(st, name.string());
     st.FIRSTCARBONFILENAME = name.string();
@@ -163,6 +197,7 @@ ReadOutcome open_carbon_file(ShellState& st, const std::filesystem::path& name) 
 }
 
 ReadOutcome open_mineralogy_file(ShellState& st, const std::filesystem::path& name) {
+  if (!st.READSOILOK) return not_read_without_soil(st.READWEATHEROK);
   return guarded_read(st, "btbttnOpenWeathering", st.READWEATHEROK, [&] {
     READDATAWE(st, name.string());
     st.FIRSTWEATHERFILENAME = name.string();
@@ -174,12 +209,12 @@ bool run_enabled(const ShellState& st) {
   return st.READSOILOK && st.READEQOK && st.READCARBONOK && st.READWEATHEROK;
 }
 
-void start_up(ShellState& st) {
+void start_up(ShellState& st, bool keep_messages) {
   CHECKSOFTCONSTANTS(st);
   st.pm->link.MACROMICROHPA = st.soft.CLAY_HTHETAMACRO;
   // Messages of an earlier start are kept one generation.
   std::error_code ec;
-  if (std::filesystem::exists(st.dir / "Messages.txt", ec))
+  if (!keep_messages && std::filesystem::exists(st.dir / "Messages.txt", ec))
     std::filesystem::rename(st.dir / "Messages.txt", st.dir / "MessagesOLD.txt", ec);
   st.CURRENTYEAR = "When reading initial inputs";
   DriverState& dv = st.driver;
@@ -215,16 +250,16 @@ BatchStart BATCHMODE(ShellState& st, RunSettings& settings) {
   // The exact site values stay in DATAINIT; the settings show them rounded.
   out.batch.years = b.years(5);
   settings.years = out.batch.years;
-  out.batch.slope = b.real(6, "the slope angle");
+  out.batch.slope = b.real(6, kSiteLines[0].what, kSiteLines[0].lo, kSiteLines[0].hi);
   st.DATAINIT->SLOPE = out.batch.slope;
   settings.slope_angle = static_cast<int>(round_even(out.batch.slope));
-  out.batch.upslope_bearing = b.real(7, "the upslope bearing");
+  out.batch.upslope_bearing = b.real(7, kSiteLines[1].what, kSiteLines[1].lo, kSiteLines[1].hi);
   st.DATAINIT->UPSLOPEBEARING = out.batch.upslope_bearing;
   settings.slope_bearing = static_cast<int>(round_even(out.batch.upslope_bearing));
-  out.batch.wind_bearing = b.real(8, "the bearing of the rain-bringing wind");
+  out.batch.wind_bearing = b.real(8, kSiteLines[2].what, kSiteLines[2].lo, kSiteLines[2].hi);
   st.DATAINIT->DOWNWINDBEARING = out.batch.wind_bearing;
   settings.wind_bearing = static_cast<int>(round_even(out.batch.wind_bearing));
-  out.batch.latitude = b.real(9, "the latitude");
+  out.batch.latitude = b.real(9, kSiteLines[3].what, kSiteLines[3].lo, kSiteLines[3].hi);
   st.DATAINIT->LATITUDE = out.batch.latitude;
   settings.latitude = static_cast<int>(round_even(out.batch.latitude));
 

@@ -40,7 +40,8 @@ struct ReadOutcome {
 
 // The four links of the reading chain, each as its read button does after a
 // file was chosen. A reader error leaves the link's flag false and is
-// returned; nothing is thrown for it.
+// returned; nothing is thrown for it. The carbon and mineralogy links need
+// the soil & water file: without it they leave their flag false unread.
 ReadOutcome open_soil_water_file(ShellState& st, const std::filesystem::path& name);
 ReadOutcome open_equil_constants_file(ShellState& st, const std::filesystem::path& name);
 ReadOutcome open_carbon_file(ShellState& st, const std::filesystem::path& name);
@@ -68,7 +69,9 @@ BatchStart BATCHMODE(ShellState& st, RunSettings& settings);
 // "SoftConstants.txt" when present), "Messages.txt" moved to
 // "MessagesOLD.txt", the message prefix "When reading initial inputs" and
 // the carbon rate modifiers 1. A bad "SoftConstants.txt" raises InOutError.
-void start_up(ShellState& st);
+// keep_messages leaves "Messages.txt" where it is (a start that only checks
+// the inputs must not push away the log of an earlier run).
+void start_up(ShellState& st, bool keep_messages = false);
 
 // The six screen variables a batch start selects.
 const std::vector<std::string>& batch_screen_variables();

@@ -299,13 +299,24 @@ TEST_F(MalformedInput, SecondRunInTheSameFolderIsRefused) {
   EXPECT_EQ(again.status, 0) << again.err;
 }
 
-// A disk that fills up during the run (here: a file-size limit) ends the
-// run with exit status 1 and its message, not with an abort.
+// A disk that fills up during the run (here: a file-size limit of 64 KiB)
+// ends the run with exit status 1 and its message, not with an abort; the
+// continuation start files of an earlier run are replaced only by whole
+// new ones.
 TEST_F(MalformedInput, FullDiskEndsTheRunWithItsMessage) {
+  const char* const kept[] = {"LC2BCont.", "RC2BCont.", "WE2BCont."};
+  for (const char* f : kept) write_text(dir / f, "an earlier run's state\n");
   const Result r = run({"--years", "2", "--quiet", dir.path().string()}, logs.path(),
                        "trap '' XFSZ; ulimit -f 64; ");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("run failed"), std::string::npos) << r.err;
+  for (const char* f : kept) {
+    SCOPED_TRACE(f);
+    const std::string text = slurp(dir / f);
+    const bool earlier = text == "an earlier run's state\n";
+    const bool whole_new = !text.empty() && text.back() == '\n' && text.size() < 64 * 1024;
+    EXPECT_TRUE(earlier || whole_new) << text.size() << " bytes";
+  }
 }
 
 }  // namespace

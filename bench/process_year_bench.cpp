@@ -9,6 +9,7 @@
 #include "bench/bench_support.h"
 #include "model/chemistry/chemistry.h"
 #include "model/frame/percol.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/inputs/carbon_files.h"
 #include "shell/inputs/equil_constants_file.h"
 #include "shell/run/shell_state.h"
@@ -23,7 +24,7 @@ namespace {
 // The example's initial state as the first year of a run, with the year's
 // process-model files written as the driver writes them.
 std::unique_ptr<ShellState> first_year(const std::filesystem::path& dir, int compartments,
-                                       int days = 0) {
+                                       int days = 0, bool clay_and_fragmentation = false) {
   auto st = std::make_unique<ShellState>(dir);
   CHECKSOFTCONSTANTS(*st);
   READDATA(*st, "LoessSoilWater.txt");
@@ -49,15 +50,28 @@ std::unique_ptr<ShellState> first_year(const std::filesystem::path& dir, int com
   pm.link.FILEWE = "WE000001";
   pm.link.PCO2ATM = 0.00028;
   link_mineral_compositions(*st);
+  // Clay migration and physical weathering as a run has them by default
+  // (the soft constant's per-hour gradient converted as the driver does).
+  st->soft.PW_DTDTPMAX *= 24;
+  pm.link.soft = &st->soft;
+  pm.link.MACROMICROHPA = st->soft.CLAY_HTHETAMACRO;
+  pm.link.CLAYMIGRATIONALLOWED = clay_and_fragmentation;
+  pm.link.PHYSWEATHALLOWED = clay_and_fragmentation;
+  if (clay_and_fragmentation) {
+    init_particle_classes(st->driver.PW, *st->DATAINIT);
+    pm.link.PW = &st->driver.PW;
+  }
   return st;
 }
 
+// Second argument: 1 with clay migration and physical weathering, 0 without.
 void BM_ProcessModelYear(benchmark::State& state) {
   const int compartments = static_cast<int>(state.range(0));
+  const bool both = state.range(1) != 0;
   bench::ScratchCopy dir("kovalin-bench-year");
   for (auto _ : state) {
     state.PauseTiming();
-    auto st = first_year(dir.path(), compartments);
+    auto st = first_year(dir.path(), compartments, 0, both);
     state.ResumeTiming();
     PERCOL(*st->pm);
     benchmark::DoNotOptimize(st->DATAYEAROUT->NOLAYERS);
@@ -68,8 +82,10 @@ void BM_ProcessModelYear(benchmark::State& state) {
   state.counters["compartments"] = compartments;
 }
 BENCHMARK(BM_ProcessModelYear)
-    ->Arg(24)
-    ->Arg(80)
+    ->Args({24, 0})
+    ->Args({24, 1})
+    ->Args({80, 0})
+    ->Args({80, 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

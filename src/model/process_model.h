@@ -27,6 +27,8 @@
 #include "model/soft_constants.h"
 #include "core/textio.h"
 #include "model/minerals/weathering_state.h"
+#include "model/minerals/physical_weathering.h"
+#include "model/clay/clay_state.h"
 
 namespace kovalin {
 
@@ -60,6 +62,10 @@ struct ModelLinks {
   const VanGenuchtenParams* MEASUREDVGN = nullptr;
   int TRACE = 0;                        // process-model tracing (1 = on)
   bool WATERTABLEINROOTINGZONE = false; // a "WaterTable" event put the water table in the root zone
+  double FRACTOP = 0;                   // yearly bioturbation mixing fraction at the top (-)
+  // Driver's particle counts of physical weathering (persist across years);
+  // null when the driver keeps none.
+  ParticleClasses* PW = nullptr;
   // Shell's user-defined mineral compositions (mol per mol of mineral:
   // O, Al, Ca, Mg, K, Na, Fe, Si, H, Cl, C, S) and molar masses.
   std::array<double, 13> AMORP{};       // 1..12
@@ -87,6 +93,7 @@ struct ProcessModel {
   CarbonState carbon;          // carbon pools and their chemical pools
   CO2State co2;                // soil-air CO2
   WeatheringState weathering;  // minerals
+  ClayState clay;              // clay migration
 };
 
 // Resets everything except the links (step A.3/A.6 of a year).

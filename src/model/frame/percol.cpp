@@ -21,12 +21,9 @@
 #include "model/frame/time_step.h"
 #include "model/water/water_flow.h"
 #include "model/minerals/weathering.h"
+#include "model/clay/clay_migration.h"
 
-// Clay migration and physical weathering are not part of the process model
-// yet: their calls (INIT_CLAY_MIGRATION, CLAY_MIGRATION1_PRECDE,
-// CLAY_MIGRATION2_POSTCDE, PHYSICAL_WEATHERING) are left out of the year and
-// the hand-back keeps the bulk density unchanged. Daily time-depth files are
-// not written yet either.
+// Daily time-depth files are not written yet.
 
 namespace kovalin {
 
@@ -119,6 +116,7 @@ void MAINC(ProcessModel& pm) {
 
   ROTHC_INIT(pm, "RC" + f0.substr(std::min<size_t>(2, f0.size())));
   WE_INIT(pm);
+  INIT_CLAY_MIGRATION(pm);
 
   int IFGSUM = 0;
   if (pm.frame.IFILE >= 2) {

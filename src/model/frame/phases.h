@@ -40,10 +40,12 @@ void take_up_water(ProcessModel& pm);
 // Water flow of the step: FLUX, FLXDEN, W and H (Richards option), or the
 // fluxes of steady-state flow.
 void flow_water(ProcessModel& pm);
-// Heat flow, once per tenth of a day, and the temperature sums.
+// Heat flow, once per tenth of a day, physical weathering after it, and the
+// temperature sums.
 void conduct_heat(ProcessModel& pm);
-// Solute uptake, the concentration of the infiltrating water, transport and
-// the mixing cell. Returns the water that entered through the surface (mm).
+// Solute uptake, clay dispersion and splash, the concentration of the
+// infiltrating water, transport, clay deposition and the mixing cell.
+// Returns the water that entered through the surface (mm).
 double transport_solutes(ProcessModel& pm);
 // Chemical equilibrium every ITERCH steps (every step with the capacity
 // option, which also runs CALFC here).

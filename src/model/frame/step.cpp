@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "model/chemistry/chemistry.h"
+#include "model/clay/clay_migration.h"
 #include "model/frame/budgets.h"
 #include "model/frame/percol.h"
 #include "model/frame/phases.h"
 #include "model/frame/time_step.h"
 #include "model/heat/heat_flow.h"
+#include "model/minerals/physical_weathering.h"
 #include "model/plants/evapotranspiration.h"
 #include "model/reports/reports.h"
 #include "model/solutes/solute_transport.h"
@@ -119,7 +121,9 @@ void flow_water(ProcessModel& pm) {
 
 void conduct_heat(ProcessModel& pm) {
   if (pm.frame.IFGTEM != 1 || std::trunc(pm.clock.TIMDAYOLD * 10) == std::trunc(pm.clock.TIMDAY * 10)) return;
-  HEAT(pm, pm.frame.IFLOW == 2 ? 1.0 : 0.1);
+  const double DELTHEAT = pm.frame.IFLOW == 2 ? 1.0 : 0.1;
+  HEAT(pm, DELTHEAT);
+  if (pm.link.PHYSWEATHALLOWED) PHYSICAL_WEATHERING(pm, DELTHEAT);
   for (int i = 1; i <= pm.KK; ++i) {
     pm.heat.TEMPGEM[i] += pm.heat.TEM[i];
     pm.carbon.ROTHC.TEMPERATURES[pm.clock.OLDMONTH][i] += pm.heat.TEM[i];
@@ -130,6 +134,7 @@ void conduct_heat(ProcessModel& pm) {
 
 double transport_solutes(ProcessModel& pm) {
   SINKC(pm);
+  CLAY_MIGRATION1_PRECDE(pm);
   // Concentration of the infiltrating water.
   double WINFIL = 0;
   for (int s = 1; s <= NCHEM1; ++s) pm.sol.SS[s][1] = 0;
@@ -137,11 +142,15 @@ double transport_solutes(ProcessModel& pm) {
     WINFIL = pm.frame.IFLOW == 2 ? pm.water.HEAD : pm.water.FLUX[1];
     if (WINFIL > 1e-6) {
       const int flag = pm.water.IRRFLG[pm.water.IRRNO];
-      for (int s = 1; s <= NCHEM1; ++s)
+      for (int s = 1; s <= NCHEM; ++s)
         pm.sol.SS[s][1] = flag == 1 ? pm.water.RSE[s] : pm.water.ISE[s] + pm.sol.SFER[s] / WINFIL;
+      // Clay detached by splash enters with the water, rain or irrigation.
+      for (int s = SP_DISPCLAY; s <= NCHEM1; ++s)
+        pm.sol.SS[s][1] = surface_clay_inflow(pm, s, WINFIL);
     }
   }
   if (pm.frame.IFLOW != 2) SOLC(pm);
+  CLAY_MIGRATION2_POSTCDE(pm);
   if (pm.frame.CELLW > 1e-4 && (pm.frame.BBC == 1 || pm.frame.BBC == 5)) CELLC(pm);
   return WINFIL;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/clay/clay_migration.h"
+
 namespace kovalin {
 
 namespace {
@@ -376,9 +378,8 @@ void PASSDATAOUT(ProcessModel& pm) {
       for (int i = 2; i <= KK - 1; ++i) o[i - 1] = n[i];
     });
 
-  // Clay migration is not part of the process model yet: the bulk density
-  // stays as it was.
-  const RLL& NEWRHO = pm.soil.RHO;
+  if (pm.link.CLAYMIGRATIONALLOWED) EXIT_CLAY_MIGRATION(pm);
+  const RLL& NEWRHO = pm.link.CLAYMIGRATIONALLOWED ? pm.clay.NEWRHO : pm.soil.RHO;
 
   static constexpr int kSolution[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15};
   static constexpr int kExch[] = {1, 2, 3, 4, 10, 12};

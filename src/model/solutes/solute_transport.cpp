@@ -180,7 +180,7 @@ void SOLC(ProcessModel& pm) {
     for (int s = 1; s <= kTransported; ++s) {
       const auto& S = pm.sol.SS[s];
       double d1 = P[i] * S[i] + Qw[i] * S[i - 1] + Rw[i] * S[i + 1];
-      if (s <= kSolution) d1 += pm.chem.CSINK[s][i] / DELT;
+      d1 += pm.chem.CSINK[s][i] / DELT;
       double g = (i == 2) ? (d1 - A1[2] * S[1]) / den[2] : (d1 - A1[i] * G1[s][i - 1]) / den[i];
       if (std::fabs(g) <= 1e-32) g = 0.0;
       G1[s][i] = g;

@@ -14,8 +14,11 @@ void SINKC(ProcessModel& pm);
 
 // Convection and dispersion of species 1..23 over nodes 2..KK-1 with the
 // time-centred tridiagonal scheme. Reads SS (start of step; SS[s][1] is the
-// entering water, SS[s][KK] the water below), Y, W, FLXDEN, CSINK; writes SE,
-// LSE (mmol/m2 left through the bottom) and FSE (segment fluxes).
+// entering water, SS[s][KK] the water below), Y, W, FLXDEN, CSINK (the
+// source over the step in concentration x water content, for every species:
+// mineralisation and uptake of 1..16, filtering of the suspended clay
+// 17..23); writes SE, LSE (mmol/m2 left through the bottom) and FSE
+// (segment fluxes).
 void SOLC(ProcessModel& pm);
 
 // Mixing cell below the profile (CELLW mm of water): mixes the drainage of

@@ -269,8 +269,10 @@ void start_of_run(Run& r) {
   // series files are kept (removing them would lose the user's scenario).
   prepare_series(r);
 
-  // The start state of physical weathering (particle counts per size
-  // class) comes with physical weathering.
+  // Start state of physical weathering: particle counts per size class.
+  r.pm().link.PW = &dv.PW;
+  dv.PW.ready = false;
+  if (r.set.phys_weathering) init_particle_classes(dv.PW, r.init());
 
   // The monitor file, new in every case. The run description
   // (BESCHRIJF_SCENARIO) is not built yet; the file says what this version
@@ -278,8 +280,7 @@ void start_of_run(Run& r) {
   r.monitor.open(st.dir / r.set.monitor_name);
   r.monitor_line("Run description not available in this version.");
   r.monitor_line(
-      "Not simulated in this version: clay migration, physical weathering, salt-loss effects on "
-      "texture, organic carbon and CEC "
+      "Not simulated in this version: salt-loss effects on texture, organic carbon and CEC "
       "bookkeeping between years, weathering indices.");
   r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
   if (dv.EVENTSFILE)
@@ -495,6 +496,7 @@ void run_year(Run& r, int I) {
     link.IYEAR = I;
     link.BIOTURBFILE = dv.BIOTURBFILE;
     link.DBOT = dv.DBOT;
+    link.FRACTOP = dv.FRACTOP;
     dv.CHEMSTARTED = true;
     PERCOL(r.pm());
     dv.CHEMSTARTED = false;

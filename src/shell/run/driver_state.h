@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/between_years/radiocarbon_decay.h"
 
 namespace kovalin {
@@ -61,6 +62,9 @@ struct DriverState {
   // Rate modifiers of the four carbon pools ("FORCED.txt").
   double MINERALFACTORDPM = 1, MINERALFACTORRPM = 1, MINERALFACTORBIO = 1,
          MINERALFACTORHUM = 1;
+
+  // Particle counts of physical weathering per size class and compartment.
+  ParticleClasses PW;
 };
 
 }  // namespace kovalin

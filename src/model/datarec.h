@@ -23,6 +23,7 @@ struct ROTHCGENREC {
   MONTHLY GENCONIPLANT{}, GENCONIMAN{};
   MONTHLY GENRESIPLANT{}, GENRESIMAN{};  // not used by the turnover
   MONTHLY GENAGRIPLANT{}, GENAGRIMAN{};
+  bool operator==(const ROTHCGENREC&) const = default;
 };
 
 // Carbon-turnover state. In DATAREC profiles are by compartment and the
@@ -58,12 +59,14 @@ struct ROTHCREC {
   double ECTODPMXPOOL = 0, ECTORPMXPOOL = 0, ECTOBIOXPOOL = 0, ECTOHUMXPOOL = 0,
          ECTOIOMXPOOL = 0;
   std::string VEGETATIE;  // at most 15 characters in DATAREC
+  bool operator==(const ROTHCREC&) const = default;
 };
 
 // Mineral rate parameters and names.
 struct WEATHERINGGENREC {
   std::array<std::array<double, NRMINERALS + 1>, NRPARAMS + 1> MINDISPAR{};  // [p][m]
   std::array<std::string, NRMINERALS + 1> MINNAMES{};                        // 1..16
+  bool operator==(const WEATHERINGGENREC&) const = default;
 };
 
 // Mineral and element pools per compartment (mol, MINPOOLS in kg), per m2.
@@ -73,6 +76,7 @@ struct WEATHERINGREC {
       WE_FEPOOL{}, WE_ALPOOL{};
   PROFILE WE_FEPEDOGENIC{}, WE_SIPEDOGENIC{};
   std::array<PROFILE, NRMINERALS + 1> MINPOOLS{};  // [mineral][compartment] kg
+  bool operator==(const WEATHERINGREC&) const = default;
 };
 
 struct DATAREC {
@@ -146,6 +150,7 @@ struct DATAREC {
   WEATHERINGREC WE;
   bool FIRSTYEAR = false;
   BPROFILE VGNMEASURED{};
+  bool operator==(const DATAREC&) const = default;
 };
 
 // Settings kept over a continuation (single instance KEEP).

@@ -55,6 +55,7 @@ struct ModelLinks {
   double MINERALFACTORDPM = 1, MINERALFACTORRPM = 1, MINERALFACTORBIO = 1,
          MINERALFACTORHUM = 1;
   int IYEAR = 1;                        // driver's year counter (1 = first simulated year)
+  bool CONTINUED = false;               // the run continues a saved state (its year 1 is not the first)
   bool BIOTURBFILE = false;             // a bioturbation series is in use
   double DBOT = 0;                      // bottom of bioturbation of the year (mm)
   // Driver's measured van Genuchten parameters by compartment, used where

@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/textio.h"
+#include "shell/run/record_image.h"
 #include "support/test_support.h"
 #include "shell/run/driver_fixture.h"
 
@@ -154,22 +156,26 @@ TEST_F(ExampleProgram, RunEndsNormallyAndCleansUp) {
                         "WE000001.out", "LC000002"})
     EXPECT_FALSE(exists(f)) << f;
   const auto mon = split_lines(slurp(dir / "Kovalin.txt"));
-  ASSERT_GE(mon.size(), 7u);
-  const std::vector<std::string> tail(mon.end() - 7, mon.end());
+  ASSERT_GE(mon.size(), 9u);
+  const std::vector<std::string> tail(mon.end() - 9, mon.end());
   const std::string sep(1, fs::path::preferred_separator);
   EXPECT_EQ(tail[0], "");
   EXPECT_EQ(tail[1], "Program terminated normally.");
-  // No line promises a continuation folder that is not there.
-  EXPECT_FALSE(exists("continuation"));
-  EXPECT_EQ(tail[2], "No continuation folder was written; a later run can start from these "
-                     "files, saved in " + dir.path().string() + sep + ":");
-  EXPECT_EQ(tail[3], " <LC2BCont.> = soil & water input file;");
-  EXPECT_EQ(tail[4], " <RC2BCont.> contains status of C-pools ");
-  EXPECT_EQ(tail[5], " <WE2BCont.> contains status of Cation pools in primary minerals.");
-  EXPECT_EQ(tail[6].rfind("This run took ", 0), 0u);
-  EXPECT_EQ(tail[6].substr(tail[6].size() - 15), " hours runtime.");
-  for (const std::string& line : mon)
-    EXPECT_EQ(line.find("can be continued from folder"), std::string::npos) << line;
+  EXPECT_EQ(tail[2], "This run can be continued from folder " + dir.path().string() + sep +
+                         "continuation" + sep);
+  EXPECT_EQ(tail[3], "This folder contains a complete dump of alle relevant variables.");
+  EXPECT_EQ(tail[4], "The following files were also saved:");
+  EXPECT_EQ(tail[5], " <LC2BCont.> = soil & water input file;");
+  EXPECT_EQ(tail[6], " <RC2BCont.> contains status of C-pools ");
+  EXPECT_EQ(tail[7], " <WE2BCont.> contains status of Cation pools in primary minerals.");
+  EXPECT_EQ(tail[8].rfind("This run took ", 0), 0u);
+  EXPECT_EQ(tail[8].substr(tail[8].size() - 15), " hours runtime.");
+  // The folder the closing lines name holds a complete set.
+  for (const char* f : {"continue.rec", "continue2.rec", "continue3.rec", "KovalinBatch.txt",
+                        "continueVanGenuchtenMeasured.txt", "continuePhysicalWeathering.txt"})
+    EXPECT_TRUE(exists(std::string("continuation/") + f)) << f;
+  EXPECT_FALSE(exists("continuation.partial"));
+  EXPECT_FALSE(exists("continuation.old"));
   // Without a terminal and not quiet, one line per year would be printed;
   // quiet prints nothing.
   EXPECT_EQ(r.out, "");
@@ -267,6 +273,55 @@ TEST_F(HoloceneProgram, RunsWithItsSeries) {
   const std::string messages = slurp(dir / "Messages.txt");
   EXPECT_EQ(messages.find("synchronisation"), std::string::npos) << messages;
   EXPECT_EQ(messages.find("No climate file"), std::string::npos) << messages;
+}
+
+}  // namespace
+}  // namespace kovalin
+
+namespace kovalin {
+namespace {
+
+// The files that hold the state a run ends with.
+const char* const kFinalStateFiles[] = {
+    "continuation/continue2.rec", "continuation/continue3.rec",
+    "continuation/continueVanGenuchtenMeasured.txt",
+    "continuation/continuePhysicalWeathering.txt", "LC2BCont.", "RC2BCont.", "WE2BCont.",
+    "FinalVGNparam.txt"};
+
+// Six years in one run end in the same state as three years continued for
+// three more from the continuation folder.
+TEST(Continuation, SixYearsEqualThreeYearsContinuedForThree) {
+  ScratchDir logs{"runlogs"}, whole{"whole"}, first{"first"};
+  ASSERT_TRUE(test::copy_example_with_short_years(whole.path(), 10));
+  ASSERT_TRUE(test::copy_example_with_short_years(first.path(), 10));
+  Result r = run({"--years", "6", "--quiet", whole.path().string()}, logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run({"--years", "3", "--quiet", first.path().string()}, logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path cont = first / "continuation";
+  for (const char* f : {"KovalinBatch.txt", "original LoessSoilWater.txt",
+                        "original EquilibriumConstants.txt", "original LoessCarbon.txt",
+                        "original LoessMineralogy.txt", "Amorphite.txt", "Otherite.txt",
+                        "continue.rec"})
+    EXPECT_TRUE(fs::exists(cont / f)) << f;
+  r = run({"--years", "3", "--quiet", cont.string()}, logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(cont / "ContinueReport.txt"));
+  for (const char* f : kFinalStateFiles) {
+    if (std::string(f).ends_with(".rec")) {
+      // The first explanatory line names the year's file, whose number
+      // restarts at 1 in a continued run; everything else is the state.
+      auto a = std::make_unique<DATAREC>(), b = std::make_unique<DATAREC>();
+      read_record_file(whole / f, *a);
+      read_record_file(cont / f, *b);
+      EXPECT_EQ(a->TBLOCK[1].substr(0, 8), "LC000006");
+      EXPECT_EQ(b->TBLOCK[1].substr(0, 8), "LC000003");
+      b->TBLOCK[1] = a->TBLOCK[1];
+      EXPECT_TRUE(*a == *b) << f << " differs";
+    } else {
+      EXPECT_TRUE(slurp(whole / f) == slurp(cont / f)) << f << " differs";
+    }
+  }
 }
 
 }  // namespace

@@ -260,7 +260,9 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
   const int KK = pm.KK;
   const double D14C = pm.link.D14CVALUE;
   const bool c14 = pm.frame.OK14C;
-  const bool first_year = pm.link.IYEAR <= 1;
+  // Only the very first year has twin pools that are pool x D14C by
+  // construction; a continued run goes on with the ratios it carries.
+  const bool first_year = pm.link.IYEAR <= 1 && !pm.link.CONTINUED;
 
   // Rooting depth of the month; decomposition stops below node B.
   rc.RDEPTH[MONTH] = pm.carbon.MAXROOTCOMP * rc.THICKNESSLAYER;

@@ -12,6 +12,8 @@
 
 #include "model/frame/percol.h"
 #include "core/textio.h"
+#include "shell/run/continuation.h"
+#include "shell/run/crash_dump.h"
 #include "shell/inputs/carbon_files.h"
 #include "shell/inputs/soil_water_file.h"
 #include "shell/between_years/bioturbation_series.h"
@@ -78,7 +80,10 @@ struct Run {
     std::error_code ec;
     return fs::exists(st.dir / name, ec);
   }
-  void trace(const std::string& text) { st.log.SINGLETRACEWRITELN(text); }
+  void trace(const std::string& text) {
+    st.log.SINGLETRACEWRITELN(text);
+    if (st.driver.GUITRACE == 1) st.driver.GUILAST100.store(text);
+  }
   void message(const std::string& text) { st.log.DSHOWMESSAGE(text); }
   void monitor_line(const std::string& text = {}) {
     if (monitor.is_open()) {
@@ -221,14 +226,16 @@ void start_of_run(Run& r) {
   const int N = r.set.years;
   link_process_model(r);
 
-  // A saved state ("continue.rec") would replace the initial files here;
-  // continuing a run is not available yet, so the run starts from the files
-  // read and says so.
+  // A saved state replaces the state of the input files; the carbon-input,
+  // crop and cultivation settings of the input files replace the saved
+  // ones. Without a batch start those settings are taken from the input
+  // files read now, never left empty.
   r.continuation_present = r.exists("continue.rec");
-  if (r.continuation_present)
-    r.message("Year " + st.CURRENTYEAR +
-              "; Not fatal: continue.rec found, but continuing a run is not available in this "
-              "version; the run starts from the initial input files.");
+  if (r.continuation_present) {
+    if (!st.KEEPFILLED) KEEPSELECTEDDATA(st);
+    READCONTINUATION(st);
+    CONTINUESTARTSTATUS(st);
+  }
 
   // Flow mode; the fragmentation gradient is converted from per hour to per day.
   for (DATAREC* d : {&r.init(), &r.in()}) {
@@ -287,10 +294,10 @@ void start_of_run(Run& r) {
     r.monitor_line("Events are read from the event series but not applied in this version "
                    "(no erosion, deposition, water table, hydraulic change, ploughing or burning).");
   r.monitor_line(
-      "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\", the "
-      "continuation folder.");
+      "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\".");
   if (r.continuation_present)
-    r.monitor_line("\"continue.rec\" present but not used: the run starts from the initial input files.");
+    r.monitor_line("This run continues from the saved state (\"continue.rec\"); see "
+                   "\"ContinueReport.txt\".");
 
   // "Ectorganic.out" and the 88 time-depth files come with the
   // time-depth output files.
@@ -494,6 +501,7 @@ void run_year(Run& r, int I) {
     link.PCO2ATM = dv.PCO2ATM;
     link.YEARBP = dv.YEARBP;
     link.IYEAR = I;
+    link.CONTINUED = r.continuation_present;
     link.BIOTURBFILE = dv.BIOTURBFILE;
     link.DBOT = dv.DBOT;
     link.FRACTOP = dv.FRACTOP;
@@ -599,14 +607,17 @@ void end_of_run(Run& r) {
   r.trace("bttnRunClick: ending annual cycle loop");
   write_final_vgn(r);
 
-  // The continuation folder (PREPARE_CONTINUATION) comes with the
-  // continuation of runs; the three start files are written and the closing
-  // lines say so.
+  // The continuation folder and the three start files.
+  PREPARE_CONTINUATION(r.st);
   write_continuation_inputs(r);
+
+  // Closing lines of the monitor file.
   r.monitor_line();
   r.monitor_line("Program terminated normally.");
-  r.monitor_line("No continuation folder was written; a later run can start from these files, "
-                 "saved in " + r.dir_with_delimiter() + ":");
+  r.monitor_line("This run can be continued from folder " + r.dir_with_delimiter() +
+                 "continuation" + std::string(1, fs::path::preferred_separator));
+  r.monitor_line("This folder contains a complete dump of alle relevant variables.");
+  r.monitor_line("The following files were also saved:");
   r.monitor_line(" <LC2BCont.> = soil & water input file;");
   r.monitor_line(" <RC2BCont.> contains status of C-pools ");
   r.monitor_line(" <WE2BCont.> contains status of Cation pools in primary minerals.");
@@ -627,36 +638,57 @@ void end_of_run(Run& r) {
 
 // ---- Failures --------------------------------------------------------------
 
-// What is left of the failure handling after the message: tracing off, the
-// continuation start files, the monitor file closed, the working folder
-// cleaned. The continuation folder and the memory dump ("dump.txt") come
-// with continuation and failure handling.
-// Nothing here raises: every step that can fail is caught, so that a full
-// disk or an unwritable monitor file still ends the run with its message.
-void handle_failure(Run& r) noexcept {
+// The common failure handling after the message: tracing off, the
+// continuation set, the continuation start files, the dump, the monitor file
+// closed and the working folder cleaned. Every step is tried on its own: a
+// step that fails is noted in the monitor file and the next one still runs.
+void HANDLEIT(Run& r, RunOutcome& outcome) noexcept {
   r.pm().link.TRACE = 0;
   r.dv().GUITRACE = 0;
-  r.dv().CHEMSTARTED = false;
-  try {
+  auto note = [&](const std::string& text) {
+    try {
+      r.monitor_line(text);
+    } catch (...) {
+      // The monitor file itself failed; the outcome still says what happened.
+    }
+  };
+  auto attempt = [&](const char* what, auto&& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      note(std::string(what) + " could not be written: " + e.what());
+    } catch (...) {
+      note(std::string(what) + " could not be written.");
+    }
+  };
+  attempt("The continuation folder", [&] {
+    PREPARE_CONTINUATION(r.st);
+    r.monitor_line("A set of continuation files were written to a folder with that name.");
+    outcome.continuation_written = true;
+  });
+  attempt("The continuation start files", [&] {
     write_continuation_inputs(r);
-    r.monitor_line_on_failure("The following files were saved:");
-    r.monitor_line_on_failure(" <LC2BCont.> as new soil & water input file;");
-    r.monitor_line_on_failure(" <RC2BCont.> as C-turnover status file;");
-    r.monitor_line_on_failure(" <WE2BCont.> as weathering status file.");
-  } catch (const std::exception& e) {
-    r.monitor_line_on_failure("The continuation files could not be written: " +
-                              std::string(e.what()));
-  } catch (...) {
-  }
+    r.monitor_line("The following files were saved:");
+    r.monitor_line(" <LC2BCont.> as new soil & water input file;");
+    r.monitor_line(" <RC2BCont.> as C-turnover status file;");
+    r.monitor_line(" <WE2BCont.> as weathering status file.");
+  });
+  attempt("The memory dump", [&] {
+    const DumpReport dump = WRITEDUMP(r.st, r.dv().IYEAR, &r.monitor);
+    r.dv().CRASHREPORT = dump.crash_message;
+    outcome.crash_report = dump.crash_message;
+    r.monitor_line(" <dump.txt> contains a memory dump.");
+  });
+  r.dv().CHEMSTARTED = false;
   try {
     r.monitor.close();
   } catch (...) {
   }
   try {
     cleanup_disk(r);
-    r.host.lock_inputs(false);
   } catch (...) {
   }
+  r.host.lock_inputs(false);
 }
 
 }  // namespace
@@ -741,6 +773,10 @@ RunOutcome BTTNRUNCLICK(ShellState& st, RunHost& host) {
     failed = true;
     kind = FaultKind::Other;
     outcome.detail = e.what();
+  } catch (...) {
+    failed = true;
+    kind = FaultKind::Other;
+    outcome.detail = "a failure of unknown kind";
   }
 
   if (failed) {
@@ -757,7 +793,7 @@ RunOutcome BTTNRUNCLICK(ShellState& st, RunHost& host) {
       r.monitor_line_on_failure();
       r.monitor_line_on_failure(outcome.message);
     }
-    handle_failure(r);
+    HANDLEIT(r, outcome);
     try {
       r.trace("Leaving bttnRunClick with errors");
     } catch (...) {

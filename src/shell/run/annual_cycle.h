@@ -23,6 +23,8 @@ struct RunOutcome {
   std::string message;         // the failure message as logged (may be empty)
   std::string detail;          // what() of the failure: what went wrong and where
   int years_done = 0;          // years completed
+  bool continuation_written = false;  // a failed run left its continuation folder
+  std::string crash_report;    // the crash message of the dump (failed runs)
 };
 
 // Message of a failure kind, as appended to "Messages.txt" and the monitor

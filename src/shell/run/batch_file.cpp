@@ -9,6 +9,7 @@
 #include "shell/inputs/soft_constants_file.h"
 #include "shell/inputs/soil_water_file.h"
 #include "shell/inputs/weathering_files.h"
+#include "shell/run/continuation.h"
 
 namespace kovalin {
 
@@ -244,8 +245,9 @@ BatchStart BATCHMODE(ShellState& st, RunSettings& settings) {
   out.batch.mineralogy = b.file_name(4, kFileWhat[4]);
   out.mineralogy = open_mineralogy_file(st, batch_input(st, b, 4));
 
-  // Keeping the carbon-model, crop and cultivation settings for a
-  // continuation run (KEEPSELECTEDDATA) comes with the continuation of runs.
+  // The carbon-model, crop and cultivation settings of these files are kept
+  // for a continuation run.
+  KEEPSELECTEDDATA(st);
 
   // The exact site values stay in DATAINIT; the settings show them rounded.
   out.batch.years = b.years(5);

@@ -10,6 +10,8 @@
 #include "core/constants.h"
 #include "model/minerals/physical_weathering.h"
 #include "shell/between_years/radiocarbon_decay.h"
+#include "shell/run/carried_state.h"
+#include "shell/run/trace_ring.h"
 
 namespace kovalin {
 
@@ -20,6 +22,12 @@ struct DriverState {
   int YEARAD = 0;       // calendar year, 1950 - YEARBP
   bool CHEMSTARTED = false;  // a run is in progress
   int GUITRACE = 0;     // tracing of the shell: 1 on
+  TraceRing GUILAST100;  // the shell's last 30 trace texts (stored while tracing is on)
+  std::string CRASHREPORT;  // the crash message of the last failure (dump), for the host
+
+  // Carried over by a continuation.
+  MeasuredVanGenuchten VGN;
+  PhysicalWeatheringCounts PW;
 
   // Atmospheric CO2 partial pressure (bar) of the year and per year before
   // present (1..35000), and the radiocarbon level per year before present

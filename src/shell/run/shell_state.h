@@ -24,6 +24,7 @@ struct ShellState {
   // Records. Held on the heap: each is large.
   std::unique_ptr<DATAREC> DATAINIT, DATAYEARIN, DATAYEAROUT, ONDISPLAY;
   SUPERSEDE KEEP;
+  bool KEEPFILLED = false;  // KEEP holds the settings of the input files read
 
   SoftConstants soft;
   bool SOFTCONSTANTSFROMFILE = false;

@@ -43,9 +43,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 
-std::atomic<bool> g_abort{false};
+// Stop signals received (SIGTERM, SIGINT, SIGUSR1): the first stops the run
+// after the current year, a second ends it at once.
+std::atomic<int> g_stop_signals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_interrupt(int) { g_abort.store(true); }
+extern "C" void on_stop_signal(int) { g_stop_signals.fetch_add(1); }
 
 // A time span given in hours as "2h05m", "4m10s" or "12s".
 std::string duration(double hours) {
@@ -147,15 +150,19 @@ class TerminalHost : public RunHost {
   void years_progress(int year) override { term_.year_done(year); }
   void year_progress_max(int days) override { term_.year_days(days); }
   void year_progress(int day) override {
-    if (g_abort.load() && !abort_noted_) {
+    const int signals = g_stop_signals.load();
+    if (signals >= 1 && !abort_noted_) {
       abort_noted_ = true;
-      term_.note("kovalin-run: interrupted; the run stops after the current year "
-                 "(interrupt again to end it at once)");
+      term_.note("kovalin-run: stop signal received; the run stops after the current year "
+                 "(a second signal ends it at once)");
     }
+    // A second signal ends the year where it is; the run's failure handling
+    // then saves the state of the last complete year.
+    if (signals >= 2) throw InOutError("Aborted by user!");
     term_.day(day);
   }
   void remaining_hours(double h) override { term_.remaining(h); }
-  bool abort_requested() override { return g_abort.load(); }
+  bool abort_requested() override { return g_stop_signals.load() >= 1; }
 
  private:
   RunSettings settings_;
@@ -603,7 +610,7 @@ int main(int argc, char** argv) {
     std::cout << st.RESULTTXT << "\n";
     if (st.WARNINGSISSUED) std::cout << "Warnings on the inputs: see the messages above\n";
     if (fs::exists(dir / "continue.rec", ec))
-      std::cout << "continue.rec: present; continuing a run is not available in this version\n";
+      std::cout << "continue.rec: present; the run continues from the saved state\n";
     if (fs::exists(dir / "dump.txt", ec)) std::cout << "dump.txt: present (an earlier run failed)\n";
     if (settings.forced && forced_ok) std::cout << "FORCED.txt: four rate modifiers\n";
     for (const std::string& line : series_listing) std::cout << line << "\n";
@@ -626,12 +633,14 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  // Ctrl-C stops the run after the current year; a second one ends it at once.
+  // SIGTERM, SIGINT and SIGUSR1 stop the run after the current year; a
+  // second one ends it within the day being simulated. Either way the run
+  // leaves the continuation set of its last complete year.
   struct sigaction sa {};
-  sa.sa_handler = on_interrupt;
-  sa.sa_flags = SA_RESETHAND;
+  sa.sa_handler = on_stop_signal;
+  sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
+  for (int sig : {SIGTERM, SIGINT, SIGUSR1}) sigaction(sig, &sa, nullptr);
   TerminalHost host(settings, term);
   RunOutcome out;
   try {
@@ -649,13 +658,19 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (out.aborted) {
-    error("run stopped by the user after year " + std::to_string(out.years_done) + ": " +
-          out.message);
+    error("run stopped after year " + std::to_string(out.years_done) + " of " +
+          std::to_string(settings.years) + ": " + out.message);
   } else {
     std::string text = "run failed in " + st.CURRENTYEAR;
     if (!out.message.empty()) text += ": " + out.message;
     if (!out.detail.empty()) text += " (" + out.detail + ")";
     error(text);
+    if (!out.crash_report.empty()) error("\"dump.txt\" holds the state at the failure");
+  }
+  if (out.continuation_written) {
+    const int left = settings.years - out.years_done;
+    error("to continue: kovalin-run --years " + std::to_string(left > 0 ? left : 1) + " '" +
+          (fs::absolute(dir) / "continuation").lexically_normal().string() + "'");
   }
   return kExitRunFailed;
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -322,6 +325,95 @@ TEST(Continuation, SixYearsEqualThreeYearsContinuedForThree) {
       EXPECT_TRUE(slurp(whole / f) == slurp(cont / f)) << f << " differs";
     }
   }
+}
+
+}  // namespace
+}  // namespace kovalin
+
+namespace kovalin {
+namespace {
+
+// Starts kovalin-run in the background with its output in `logs`.
+pid_t start_run(const std::vector<std::string>& args, const fs::path& logs) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen((logs / "stdout.log").c_str(), "w", stdout) ||
+        !std::freopen((logs / "stderr.log").c_str(), "w", stderr))
+      _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(KOVALIN_RUN_EXE));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KOVALIN_RUN_EXE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool wait_for_file(const fs::path& p, int seconds) {
+  for (int k = 0; k < seconds * 20; ++k) {
+    if (fs::exists(p)) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+int exit_status(pid_t pid) {
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The set left after a stop: complete, readable, the records of one state.
+void expect_complete_set(const fs::path& dir) {
+  const fs::path set = dir / "continuation";
+  for (const char* f : {"KovalinBatch.txt", "continueVanGenuchtenMeasured.txt",
+                        "continuePhysicalWeathering.txt"})
+    EXPECT_TRUE(fs::exists(set / f)) << f;
+  auto in = std::make_unique<DATAREC>();
+  for (const char* f : {"continue.rec", "continue2.rec", "continue3.rec"})
+    EXPECT_NO_THROW(read_record_file(set / f, *in)) << f;
+  EXPECT_FALSE(fs::exists(dir / "continuation.partial"));
+}
+
+// One stop signal: the run ends after the year it is in, with the
+// continuation set and a line that says how to continue.
+TEST(StopSignals, OneSignalStopsAfterTheCurrentYear) {
+  ScratchDir logs{"runlogs"}, dir{"sigterm"};
+  ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10));
+  const pid_t pid = start_run({"--years", "6", "--quiet", dir.path().string()}, logs.path());
+  ASSERT_TRUE(wait_for_file(dir / "LC000002", 300)) << "year 2 never started";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(exit_status(pid), 1);
+  const std::string err = slurp(logs / "stderr.log");
+  EXPECT_NE(err.find("run stopped after year "), std::string::npos) << err;
+  EXPECT_NE(err.find("to continue: kovalin-run --years "), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "LC000006"));
+  const std::string mon = slurp(dir / "Kovalin.txt");
+  EXPECT_NE(mon.find("\nProgram aborted by user\n"), std::string::npos) << mon;
+  EXPECT_NE(mon.find("A set of continuation files were written"), std::string::npos);
+  expect_complete_set(dir.path());
+}
+
+// A second signal ends the year at once; the set is that of the last
+// complete year.
+TEST(StopSignals, SecondSignalEndsAtOnceWithTheLastCompleteYear) {
+  ScratchDir logs{"runlogs"}, dir{"sigtwice"};
+  ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 60));
+  const pid_t pid = start_run({"--years", "6", "--quiet", dir.path().string()}, logs.path());
+  ASSERT_TRUE(wait_for_file(dir / "LC000002", 300)) << "year 2 never started";
+  kill(pid, SIGUSR1);
+  usleep(20000);
+  kill(pid, SIGINT);
+  EXPECT_EQ(exit_status(pid), 1);
+  const std::string err = slurp(logs / "stderr.log");
+  EXPECT_NE(err.find("run stopped after year 1 of 6"), std::string::npos) << err;
+  EXPECT_NE(err.find("to continue: kovalin-run --years 5 "), std::string::npos) << err;
+  expect_complete_set(dir.path());
+  // The state saved is the start of year 2, as the year file records it.
+  auto saved = std::make_unique<DATAREC>();
+  read_record_file(dir / "continuation" / "continue2.rec", *saved);
+  EXPECT_EQ(saved->TBLOCK[1].substr(0, 8), "LC000002");
 }
 
 }  // namespace

@@ -643,6 +643,8 @@ void end_of_run(Run& r) {
 // closed and the working folder cleaned. Every step is tried on its own: a
 // step that fails is noted in the monitor file and the next one still runs.
 void HANDLEIT(Run& r, RunOutcome& outcome) noexcept {
+  // Whether this year was traced, for the trace list of the dump.
+  const bool traced = r.set.trace == 1 && r.dv().IYEAR >= r.set.trace_start;
   r.pm().link.TRACE = 0;
   r.dv().GUITRACE = 0;
   auto note = [&](const std::string& text) {
@@ -674,7 +676,7 @@ void HANDLEIT(Run& r, RunOutcome& outcome) noexcept {
     r.monitor_line(" <WE2BCont.> as weathering status file.");
   });
   attempt("The memory dump", [&] {
-    const DumpReport dump = WRITEDUMP(r.st, r.dv().IYEAR, &r.monitor);
+    const DumpReport dump = WRITEDUMP(r.st, r.dv().IYEAR, traced, &r.monitor);
     r.dv().CRASHREPORT = dump.crash_message;
     outcome.crash_report = dump.crash_message;
     r.monitor_line(" <dump.txt> contains a memory dump.");

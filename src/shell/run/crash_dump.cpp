@@ -132,7 +132,7 @@ double dump_value(const DATAREC& d, int q, int i) {
   return stored(d, q, i);
 }
 
-DumpReport WRITEDUMP(ShellState& st, int year, TextWriter* monitor) {
+DumpReport WRITEDUMP(ShellState& st, int year, bool tracing, TextWriter* monitor) {
   DumpReport rep;
   const int layers = dump_layers(st);
   rep.inside_model = st.driver.CHEMSTARTED && st.pm;
@@ -146,7 +146,6 @@ DumpReport WRITEDUMP(ShellState& st, int year, TextWriter* monitor) {
 
   std::string crash = st.log.CRASHTEXT().empty() ? "(none)" : st.log.CRASHTEXT();
   std::vector<std::string> ring;
-  bool tracing = false;
   std::string first;
   if (rep.inside_model) {
     // The state at the moment of the failure.
@@ -156,11 +155,9 @@ DumpReport WRITEDUMP(ShellState& st, int year, TextWriter* monitor) {
       crash += " (the hand-back of the process model failed: " + std::string(e.what()) + ")";
     }
     first = "Crashed inside Kovalin soil processes unit. ";
-    tracing = st.pm->link.TRACE == 1;
     if (tracing) ring = ring_oldest_first(st.pm->LAST100, st.pm->COUNT10);
   } else {
     first = "Crashed inside Kovalin GUI. ";
-    tracing = st.driver.GUITRACE == 1;
     if (tracing) ring = ring_oldest_first(st.driver.GUILAST100.LAST100, st.driver.GUILAST100.COUNT10);
   }
   rep.crash_message = first + "\nLast message (may be crash-related):\n" + crash;

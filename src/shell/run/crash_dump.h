@@ -30,9 +30,10 @@ struct DumpReport {
 // Writes "dump.txt" into the working folder from DATAINIT, DATAYEARIN and
 // DATAYEAROUT (after the process model's hand-back when it was running),
 // appends the crash record to `monitor` (when open) and returns the crash
-// message. `year` is the current simulated year. Raises InOutError when the
-// file cannot be written.
-DumpReport WRITEDUMP(ShellState& st, int year, TextWriter* monitor);
+// message. `year` is the current simulated year; `tracing` says whether the
+// run traces this year (the trace ring is then listed). Raises InOutError
+// when the file cannot be written.
+DumpReport WRITEDUMP(ShellState& st, int year, bool tracing, TextWriter* monitor);
 
 // Reads "dump.txt" of `path` back into DATAINIT, DATAYEARIN and
 // DATAYEAROUT; returns the viewer's caption. Raises InOutError for a file

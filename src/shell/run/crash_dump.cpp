@@ -139,7 +139,7 @@ DumpReport WRITEDUMP(ShellState& st, int year, bool tracing, TextWriter* monitor
   FileReplacement file(st.dir / "dump.txt");
   TextWriter& w = file.out();
   std::string header = fmt_i(st.DATAINIT->NOLAYERS) + " Year:" + fmt_i(year) + " ";
-  if (rep.inside_model) header += "Time (days):" + fmt_f(st.pm->TIME, 6, 2);
+  if (rep.inside_model) header += "Time (days):" + fmt_f(st.pm->clock.TIME, 6, 2);
   w.writeln(header);
   write_block(w, *st.DATAINIT, layers);
   write_block(w, *st.DATAYEARIN, layers);
@@ -155,7 +155,7 @@ DumpReport WRITEDUMP(ShellState& st, int year, bool tracing, TextWriter* monitor
       crash += " (the hand-back of the process model failed: " + std::string(e.what()) + ")";
     }
     first = "Crashed inside Kovalin soil processes unit. ";
-    if (tracing) ring = ring_oldest_first(st.pm->LAST100, st.pm->COUNT10);
+    if (tracing) ring = ring_oldest_first(st.pm->io.LAST100, st.pm->io.COUNT10);
   } else {
     first = "Crashed inside Kovalin GUI. ";
     if (tracing) ring = ring_oldest_first(st.driver.GUILAST100.LAST100, st.driver.GUILAST100.COUNT10);

@@ -277,9 +277,12 @@ void start_of_run(Run& r) {
   prepare_series(r);
 
   // Start state of physical weathering: particle counts per size class.
+  // A continued run goes on with the counts it saved.
   r.pm().link.PW = &dv.PW;
-  dv.PW.ready = false;
-  if (r.set.phys_weathering) init_particle_classes(dv.PW, r.init());
+  if (!r.continuation_present) {
+    dv.PW.ready = false;
+    if (r.set.phys_weathering) init_particle_classes(dv.PW, r.init());
+  }
 
   // The monitor file, new in every case. The run description
   // (BESCHRIJF_SCENARIO) is not built yet; the file says what this version

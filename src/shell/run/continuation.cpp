@@ -85,6 +85,36 @@ fs::path input_path(const ShellState& st, const std::string& name) {
   return p.is_absolute() ? p : st.dir / p;
 }
 
+// The particle classes of the run as the text file holds them, and back.
+PhysicalWeatheringCounts counts_of(const ParticleClasses& pc) {
+  PhysicalWeatheringCounts c;
+  for (int k = 1; k <= PW_CLASSES; ++k) {
+    c.PW_X[k] = pc.PW_X[k];
+    c.PW_PARDEN[k] = pc.PW_PARDEN[k];
+    for (int j = 1; j <= MAXLAYERS; ++j) {
+      c.PW_S[k][j] = pc.PW_S[k][j];
+      c.PW_K[k][j] = pc.PW_K[k][j];
+      c.PW_G[k][j] = pc.PW_G[k][j];
+      c.MASS[k][j] = pc.MASS[k][j];
+    }
+  }
+  return c;
+}
+
+void set_counts(ParticleClasses& pc, const PhysicalWeatheringCounts& c) {
+  for (int k = 1; k <= PW_CLASSES; ++k) {
+    pc.PW_X[k] = c.PW_X[k];
+    pc.PW_PARDEN[k] = c.PW_PARDEN[k];
+    for (int j = 1; j <= MAXLAYERS; ++j) {
+      pc.PW_S[k][j] = c.PW_S[k][j];
+      pc.PW_K[k][j] = c.PW_K[k][j];
+      pc.PW_G[k][j] = c.PW_G[k][j];
+      pc.MASS[k][j] = c.MASS[k][j];
+    }
+  }
+  pc.ready = true;
+}
+
 }  // namespace
 
 void COPYRECTOFROM(DATAREC& target, const DATAREC& source) { target = source; }
@@ -211,7 +241,8 @@ void PREPARE_CONTINUATION(ShellState& st) {
   copy_if_present(st.dir / "SoftConstants.txt", new_dir / "SoftConstants.txt");
 
   write_van_genuchten_file(new_dir / "continueVanGenuchtenMeasured.txt", st.driver.VGN);
-  write_physical_weathering_file(new_dir / "continuePhysicalWeathering.txt", st.driver.PW);
+  write_physical_weathering_file(new_dir / "continuePhysicalWeathering.txt",
+                                 counts_of(st.driver.PW));
   write_record_file(new_dir / "continue.rec", *st.DATAINIT);
   write_record_file(new_dir / "continue2.rec", *st.DATAYEARIN);
   write_record_file(new_dir / "continue3.rec", *st.DATAYEAROUT);
@@ -248,7 +279,7 @@ void READCONTINUATION(ShellState& st) {
   read_record_file(st.dir / "continue2.rec", *in);
   read_record_file(st.dir / "continue3.rec", *out);
   st.driver.VGN = vgn;
-  st.driver.PW = *pw;
+  set_counts(st.driver.PW, *pw);
   COPYRECTOFROM(*st.DATAINIT, *init);
   COPYRECTOFROM(*st.DATAYEARIN, *in);
   COPYRECTOFROM(*st.DATAYEAROUT, *out);

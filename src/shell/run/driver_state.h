@@ -27,7 +27,6 @@ struct DriverState {
 
   // Carried over by a continuation.
   MeasuredVanGenuchten VGN;
-  PhysicalWeatheringCounts PW;
 
   // Atmospheric CO2 partial pressure (bar) of the year and per year before
   // present (1..35000), and the radiocarbon level per year before present

@@ -118,6 +118,7 @@ TEST(ContinuationFolder, KilledWriterNeverLeavesATornSet) {
       d->NOLAYERS = version;
     st.driver.VGN.VGNTS[1] = version;
     st.driver.PW.PW_X[1] = version;
+    st.driver.PW.PW_PARDEN[1] = 2.65;
   };
   mark(1);
   PREPARE_CONTINUATION(st);

@@ -37,6 +37,7 @@ struct ModelLinks {
   std::filesystem::path dir = ".";      // working folder: every file lives here
   DATAREC* DATAYEARIN = nullptr;        // start state of the year (read by the loader)
   DATAREC* DATAYEAROUT = nullptr;       // end state (filled by the hand-back)
+  PROFILE* PHLAB = nullptr;             // shell's laboratory pH by compartment (filled by the hand-back)
   const SoftConstants* soft = nullptr;  // adjustable constants
   MessageLog* log = nullptr;            // "Messages.txt" and the single trace text
   ModelHost* host = nullptr;            // progress and refresh; may be null

@@ -18,53 +18,12 @@
 #include "shell/between_years/vegetation_of_year.h"
 #include "shell/inputs/weathering_files.h"
 #include "support/test_support.h"
+#include "year_fixture.h"
 
 namespace kovalin {
 namespace {
 
-class YearTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::copy(test::example_dir(), dir.path(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    st = std::make_unique<ShellState>(dir.path());
-    CHECKSOFTCONSTANTS(*st);
-    READDATA(*st, "LoessSoilWater.txt");
-    READDATAEQ(*st, "EquilibriumConstants.txt");
-    READDATAC(*st, "LoessCarbon.txt");
-    READDATAWE(*st, "LoessMineralogy.txt");
-    *st->DATAYEARIN = *st->DATAINIT;
-    st->DATAYEARIN->FIRSTYEAR = true;
-    // No water table unless an event sets one (as the annual cycle does).
-    st->DATAYEARIN->WATERTABLEDEPTH = 202 * st->DATAYEARIN->DLZ;
-    set_default_vegetation(*st);
-    set_crop_of_vegetation(*st->DATAYEARIN, *st->DATAINIT);
-  }
-
-  // Keeps the top `n` compartments only: a shorter profile keeps the test fast.
-  void shorten(int n) {
-    DATAREC& d = *st->DATAYEARIN;
-    d.NOLAYERS = n;
-    d.PDEPTH = n * d.DLZ;
-  }
-
-  // Writes the year's files as the driver does and runs the year.
-  void run_year() {
-    WRITEDATAC(*st, "RC000001");
-    WRITEDATAWE(*st, "WE000001");
-    WRITEDATA(*st, "LC000001");
-    ProcessModel& pm = *st->pm;
-    pm.link.FILE0 = "LC000001";
-    pm.link.FILEWE = "WE000001";
-    pm.link.PCO2ATM = 0.00028;
-    link_mineral_compositions(*st);
-    PERCOL(pm);
-  }
-
-  test::ScratchDir dir{"kovalin-year"};
-  std::unique_ptr<ShellState> st;
-};
+class YearTest : public ::testing::Test, public test::ExampleYear {};
 
 TEST_F(YearTest, RichardsYearWritesItsReportsAndHandsBack) {
   shorten(24);
@@ -229,6 +188,36 @@ TEST_F(LoaderTest, WaterTableDepthBecomesHeightAboveTheBottomNode) {
   d.ABBPOT = 800;
   load();
   EXPECT_DOUBLE_EQ(st->pm->frame.ABBPOT, 225.0);
+}
+
+// A water table inside the profile wets the compartments below and above it
+// at the start of the year: the start solution is diluted, so the chloride
+// (no mineral holds it) in the profile keeps its amount. The dilution used to
+// act on the still-empty working array, and the solute amount grew with the
+// added water.
+TEST_F(LoaderTest, WaterTableAtTheStartDilutesAndKeepsTheSolutes) {
+  DATAREC& d = *st->DATAYEARIN;
+  shorten(24);
+  d.BBC = 1;
+  d.ABBPOT = 300;  // water table 300 mm below the surface
+  d.PRIOR = 1;     // start from the water contents
+  for (int k = 1; k <= 24; ++k) d.SEA[SP_CL][k] = 1.0;
+  load();
+  ProcessModel& pm = *st->pm;
+  double before = 0;
+  for (int i = 2; i <= pm.KK - 1; ++i) before += pm.sol.SEA[SP_CL][i] * pm.soil.AW[i] * pm.frame.DLZ;
+  pm.io.F11.open(dir / "report.txt");
+  pm.io.BF11 = true;
+  pm.io.FLOG.open(dir / "PERCOL.log");
+  pm.io.BFLOG = true;
+  init_year(pm);
+  double after = 0, wetter = 0;
+  for (int i = 2; i <= pm.KK - 1; ++i) {
+    after += pm.sol.SE[SP_CL][i] * pm.water.W[i] * pm.frame.DLZ;
+    wetter += (pm.water.W[i] - pm.soil.AW[i]) * pm.frame.DLZ;
+  }
+  ASSERT_GT(wetter, 10.0);  // the table added water
+  EXPECT_NEAR(after, before, 1e-9 * before);
 }
 
 TEST_F(LoaderTest, StonesReduceTheSaturatedWaterContent) {

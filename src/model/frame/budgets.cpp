@@ -5,7 +5,7 @@
 namespace kovalin {
 
 double profile_amount(const ProcessModel& pm, int s) {
-  double sum = 0;
+  double sum = pm.sol.SFER[s];  // left on the surface by an application
   for (int i = 2; i <= pm.KK - 1; ++i) {
     sum += pm.sol.SE[s][i] * pm.water.W[i] * pm.chem.VOLUME;
     if (s != 16 && s != 17 && pm.chem.VAL[s] != 0) sum += pm.sol.XSE[s][i] * pm.soil.RHO[i] * pm.chem.VOLUME / pm.chem.VAL[s];
@@ -31,7 +31,10 @@ void restart_budgets(ProcessModel& pm) {
     pm.water.POROSITY += pm.water.TS[i] * pm.frame.DLZ;
   }
   for (int s = 1; s <= NCHEM1; ++s)
-    pm.sol.CRSE[s] = pm.sol.CISE[s] = pm.sol.CFER[s] = pm.sol.LSE[s] = pm.sol.CLSE[s] = pm.sol.CRUNOFF_LOAD[s] = 0;
+    pm.sol.CRSE[s] = pm.sol.CISE[s] = pm.sol.CFER[s] = pm.sol.LSE[s] = pm.sol.CLSE[s] = pm.sol.CRUNOFF_LOAD[s] = pm.sol.CWEATH[s] = 0;
+  // Uptake and mineralisation restart with the rest (after a print with
+  // INITFLG 1 they would otherwise run since the start of the cycle).
+  for (int s = 1; s <= MAXCHEM; ++s) pm.sol.CUSE[s] = pm.sol.CMINER[s] = 0;
   for (int s = 1; s <= NCHEM; ++s) pm.sol.APDSE[s] = profile_amount(pm, s);
   pm.sol.PPTS1 = pm.sol.PPTS6 = pm.sol.PPTS8 = pm.sol.PPTS12 = 0;
   pm.sol.SOLS1 = pm.sol.SOLS6 = pm.sol.SOLS8 = pm.sol.SOLS12 = 0;
@@ -42,6 +45,7 @@ void restart_budgets(ProcessModel& pm) {
 void book_solute_budget(ProcessModel& pm, double WINFIL) {
   const int KK = pm.KK;
   pm.sol.PDSE.fill(0.0);
+  for (int s = 1; s <= NCHEM; ++s) pm.sol.PDSE[s] = pm.sol.SFER[s];
   const bool fer_today = pm.sol.FERNO <= pm.sol.IFR && pm.sol.DFER[pm.sol.FERNO] == pm.clock.DAY;
   if (fer_today)
     for (int s = 1; s <= NCHEM; ++s) pm.sol.CFER[s] += pm.sol.FER[pm.sol.FERNO][s] * 1000.0;
@@ -78,8 +82,8 @@ void book_solute_budget(ProcessModel& pm, double WINFIL) {
     pm.sol.DELSE[s] = pm.sol.PDSE[s] - pm.sol.APDSE[s];
     // Uptake and mineralisation are held as concentration x water content;
     // times the compartment volume they are amounts per m2 like the rest.
-    pm.sol.BALSE[s] = pm.sol.CFER[s] + pm.sol.CMINER[s] * pm.chem.VOLUME + pm.sol.CRSE[s] + pm.sol.CISE[s] - pm.sol.CLSE[s] -
-                  pm.sol.CUSE[s] * pm.chem.VOLUME - pm.sol.DELSE[s];
+    pm.sol.BALSE[s] = pm.sol.CFER[s] + pm.sol.CMINER[s] * pm.chem.VOLUME + pm.sol.CWEATH[s] + pm.sol.CRSE[s] + pm.sol.CISE[s] -
+                  pm.sol.CLSE[s] - pm.sol.CUSE[s] * pm.chem.VOLUME - pm.sol.CRUNOFF_LOAD[s] - pm.sol.DELSE[s];
   }
   // Solids: dissolution adds to the solution, precipitation removes from it.
   pm.sol.BALSE[1] += pm.sol.SOLS1 - pm.sol.PPTS1;
@@ -111,18 +115,19 @@ void book_water_budget(ProcessModel& pm) {
     pm.water.CFW[j] += pm.water.FLUX[pm.frame.ND[j]];
   }
   if (pm.water.CTRANP > 0.001) pm.water.YIELDW = 100 * pm.water.CTRANA / pm.water.CTRANP;
+  // The capacity model removes the uptake rate A for half of its daily step.
+  const double uptake_time = pm.frame.IFLOW == 2 ? 0.5 * pm.clock.DELT : pm.clock.DELT;
   for (int i = 2; i <= KK - 1; ++i) {
     pm.water.TG[i] = std::max(pm.water.TS[i] - pm.water.W[i], 0.01);
     pm.water.WFW[i] += pm.water.FLUX[i];
     pm.water.WATER[i] = pm.water.W[i] * pm.frame.DLZ;
     pm.water.PWATER += pm.water.WATER[i];
-    pm.water.TRAN[i] = pm.water.A[i] * pm.frame.DLZ * pm.clock.DELT;
+    pm.water.TRAN[i] = pm.water.A[i] * pm.frame.DLZ * uptake_time;
     pm.water.WTRAN[i] += pm.water.TRAN[i];
     pm.water.WTRANA += pm.water.TRAN[i];
     pm.water.CTRAN[i] += pm.water.TRAN[i];
     pm.water.A[i] = 0;
   }
-  pm.water.WFW[KK - 1] += pm.water.FLUX[KK - 1];
   pm.water.DELWAT = pm.water.PWATER - pm.water.AWATER;
 }
 

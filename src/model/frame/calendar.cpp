@@ -28,7 +28,10 @@ void next_day(int& day, int& month, int& year) {
 
 }  // namespace
 
-int DAYCALC(const ProcessModel& pm, int date) {
+namespace {
+
+// Day number of `date` counted from the start date, at most `limit` days.
+int day_number(const ProcessModel& pm, int date, int limit) {
   int day = 0, month = 0, year = date % 100;
   switch (pm.clock.IDATE) {
     case 1:  // MMDDYY
@@ -43,11 +46,20 @@ int DAYCALC(const ProcessModel& pm, int date) {
       return 1;
   }
   int d = pm.clock.ADAY, m = pm.clock.AMONTH, y = pm.clock.AYEAR;
-  for (int n = 1; n <= pm.clock.CUMT; ++n) {
+  for (int n = 1; n <= limit; ++n) {
     if (d == day && m == month && y == year) return n;
     next_day(d, m, y);
   }
-  return pm.clock.CUMT + 1;  // not reached within the period
+  return limit + 1;  // not reached
+}
+
+}  // namespace
+
+int DAYCALC(const ProcessModel& pm, int date) { return day_number(pm, date, pm.clock.CUMT); }
+
+int period_length(const ProcessModel& pm, int CUMT1) {
+  // The period itself is not known yet: count without its limit.
+  return CUMT1 >= 10100 ? day_number(pm, CUMT1, 36525) : CUMT1;
 }
 
 void CADATE(ProcessModel& pm) { next_day(pm.clock.DAYM, pm.clock.MONTH, pm.clock.YEAR); }

@@ -16,6 +16,12 @@ int days_in_month(int month, int year);
 // start date itself, so its day number is 1.
 int DAYCALC(const ProcessModel& pm, int date);
 
+// Length of the simulated period in days: CUMT1 itself when it is a day
+// count (below 10100), otherwise the day number of the end date CUMT1 counted
+// from the start date ADAY/AMONTH/AYEAR (the end date included). An end date
+// not reached within a century gives 36526, which the dimension check rejects.
+int period_length(const ProcessModel& pm, int CUMT1);
+
 // Advances DAYM, MONTH, YEAR by one day.
 void CADATE(ProcessModel& pm);
 

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "core/errors.h"
 #include "model/carbon/carbon_turnover.h"
 #include "model/carbon/co2_diffusion.h"
 #include "model/frame/budgets.h"
@@ -31,17 +33,24 @@ void run_day(ProcessModel& pm) {
   end_day(pm);
 }
 
+int water_table_week(const ProcessModel& pm) {
+  return std::clamp((pm.clock.DAY - 1) / 7 + 1, 1, MAXNOWEEKS);
+}
+
 void start_day_clock(ProcessModel& pm) {
   pm.clock.TIMDAY = 0;
   pm.frame.R20 = 0;
   pm.clock.TIME = pm.clock.DAY - 1;
   pm.clock.WEEK = static_cast<int>(round_even((pm.clock.DAY - 1) / 7.0)) + 1;
   pm.clock.WEEK = std::clamp(pm.clock.WEEK, 1, MAXNOWEEKS);
-  if (pm.clock.WEEK > pm.clock.WEEKO && pm.frame.BBC == 5) {
+  // A varying water table moves from where it stands at the start of a
+  // week (days 1-7, 8-14, ...) to the week's depth at its end.
+  const int table_week = water_table_week(pm);
+  if (table_week > pm.clock.WEEKO && pm.frame.BBC == 5) {
     pm.clock.FMAX = 1e10;
     pm.water.WBBPOT = pm.water.BBPOT;
-    pm.clock.WEEKO = pm.clock.WEEK;
-    pm.water.BBINC = pm.frame.PDEPTH - pm.plant.WTDEP[pm.clock.WEEK] + 0.5 * pm.frame.DLZ - pm.water.WBBPOT;
+    pm.clock.WEEKO = table_week;
+    pm.water.BBINC = pm.frame.PDEPTH - pm.plant.WTDEP[table_week] + 0.5 * pm.frame.DLZ - pm.water.WBBPOT;
   }
 }
 
@@ -95,7 +104,10 @@ void potential_rates(ProcessModel& pm) {
 void apply_broadcast(ProcessModel& pm) {
   if (pm.sol.FERNO > pm.sol.IFR || pm.sol.DFER[pm.sol.FERNO] != pm.clock.DAY) return;
   const int f = pm.sol.FERNO;
-  if (pm.sol.INCOR[f] > 0) {
+  if (pm.sol.INCOR[f] <= 0) {
+    // Left on the surface (mmol/m2), to be carried in by the next water.
+    for (int s = 1; s <= NCHEM; ++s) pm.sol.SFER[s] += pm.sol.FER[f][s] * 1000.0;
+  } else {
     const int last = std::min(pm.sol.INCOR[f] + 1, pm.KK - 1);
     for (int s = 1; s <= NCHEM; ++s) {
       const double add = pm.sol.FER[f][s] * 1000.0 / (pm.sol.INCOR[f] * pm.chem.VOLUME * pm.water.W[2]);
@@ -140,7 +152,31 @@ void prepare_capacity_day(ProcessModel& pm) {
   pm.clock.TIMDAY = 0;
 }
 
+void check_state_finite(const ProcessModel& pm) {
+  auto fail = [&](const std::string& what, int i) {
+    throw NumericError(FaultKind::FloatDivZero, "non-finite " + what + " in compartment " +
+                                                    std::to_string(i - 1) + " at the end of day " +
+                                                    std::to_string(pm.clock.DAY));
+  };
+  struct Quantity {
+    const char* name;
+    const RLL* values;
+  };
+  const Quantity quantities[] = {{"water content W", &pm.water.W},   {"matric potential H", &pm.water.H},
+                                 {"temperature TEM", &pm.heat.TEM}, {"calcite CALCITE", &pm.chem.CALCITE},
+                                 {"gypsum GYP", &pm.chem.GYP},      {"pH PH", &pm.chem.PH}};
+  for (int i = 2; i <= pm.KK - 1; ++i) {
+    for (const auto& q : quantities)
+      if (!std::isfinite((*q.values)[i])) fail(q.name, i);
+    for (int s = 1; s <= NCHEM; ++s) {
+      if (!std::isfinite(pm.sol.SE[s][i])) fail("solution SE of species " + std::to_string(s), i);
+      if (!std::isfinite(pm.sol.XSE[s][i])) fail("exchangeable XSE of species " + std::to_string(s), i);
+    }
+  }
+}
+
 void end_day(ProcessModel& pm) {
+  check_state_finite(pm);
   pm.clock.IM = pm.clock.MONTH;
   pm.clock.IY = pm.clock.YEAR;
   if (pm.link.host) {

@@ -48,7 +48,7 @@ void READCNEW(ProcessModel& pm) {
   pm.clock.MONTH = pm.clock.AMONTH;
   pm.clock.YEAR = pm.clock.AYEAR;
   pm.clock.NP1 = 100000;
-  pm.clock.CUMT = day_of(pm, d.CUMT1);
+  pm.clock.CUMT = period_length(pm, d.CUMT1);
   pm.clock.DAY1 = 1;
 
   pm.clock.DELM = d.DELM;

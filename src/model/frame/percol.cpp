@@ -15,6 +15,7 @@
 #include "model/water/hydraulics.h"
 #include "model/water/irrigation.h"
 #include "model/frame/load_year.h"
+#include "model/frame/phases.h"
 #include "model/plants/plant_growth.h"
 #include "model/reports/reports.h"
 #include "model/solutes/solute_transport.h"
@@ -247,9 +248,11 @@ void init_year(ProcessModel& pm) {
     for (int i = pm.water.NODEWT - 1; i >= std::max(pm.water.NODEWT - 4, 1); --i)
       pm.water.H[i] = std::max(pm.water.H[i], DIFF - (pm.water.NODEWT - i) * pm.frame.DLZ);
     for (int i = 1; i <= KK; ++i) {
+      // The start solution (SE is filled from it below) is diluted by the
+      // water the table adds, so that the solutes keep their amounts.
       const double WNEW = THETA(pm, i, pm.water.H[i]);
       if (WNEW > 0)
-        for (int s = 1; s <= 16; ++s) pm.sol.SE[s][i] *= pm.water.W[i] / WNEW;
+        for (int s = 1; s <= 16; ++s) pm.sol.SEA[s][i] *= pm.water.W[i] / WNEW;
       pm.water.W[i] = WNEW;
       pm.water.Y[i] = pm.water.W[i];
       pm.water.G[i] = pm.water.H[i];
@@ -320,9 +323,7 @@ void MAINC2(ProcessModel& pm, int IFGSUM) {
     pm.clock.IM = pm.clock.MONTH;
     pm.clock.IDAYM = pm.clock.DAYM;
     pm.water.IRRNO = 1;
-    pm.water.IRRBEG = pm.water.AIRRBG[1];
-    pm.water.IRATE = pm.water.IRATEA[1];
-    pm.water.IRRIG = pm.water.IRRIGA[1];
+    load_application(pm);
     pm.plant.CROPNO = 0;
     pm.frame.NPRIN = 1;
     pm.frame.N1PRT = 0;
@@ -360,11 +361,8 @@ void MAINC2(ProcessModel& pm, int IFGSUM) {
       pm.sol.SS[s][KK] = pm.water.BBSE[s];
       pm.sol.SE[s][KK] = pm.water.BBSE[s];
       pm.sol.CRSE[s] = pm.sol.CISE[s] = pm.sol.CFER[s] = pm.sol.CLSE[s] = pm.sol.CUSE[s] = pm.sol.CMINER[s] = pm.sol.APDSE[s] = 0;
+      pm.sol.CWEATH[s] = 0;
     }
-    if (pm.water.IRRFLG[1] == 1)
-      pm.water.RSE = pm.water.ARSE[1];
-    else
-      pm.water.ISE = pm.water.ARSE[1];
 
     for (int i = 2; i <= KK - 1; ++i) {
       pm.chem.EC[i] = pm.chem.DELGIBB[i] = pm.chem.DELGYP[i] = pm.chem.DECALCITE[i] = pm.chem.DELCO2[i] = 0;

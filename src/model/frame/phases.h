@@ -12,6 +12,9 @@ namespace kovalin {
 // TIMDAY, R20 and TIME at the start of the day; the week of the weather
 // table and, with a varying water table (BBC 5), the week's bottom head.
 void start_day_clock(ProcessModel& pm);
+// Week of the water-table table WTDEP for the current day: days 1-7 are
+// week 1 (the weather week WEEK is rounded and starts half a week earlier).
+int water_table_week(const ProcessModel& pm);
 // The daily log line (unless the summary is monthly).
 void log_day(ProcessModel& pm);
 // Planting and harvest, plant growth and automatic irrigation.
@@ -25,7 +28,11 @@ void potential_rates(ProcessModel& pm);
 void apply_broadcast(ProcessModel& pm);
 // Capacity option: the day's runoff, conductivities and potential rates.
 void prepare_capacity_day(ProcessModel& pm);
-// End of the day: progress and window refresh.
+// Raises a numerical failure (NumericError) naming the day, the compartment
+// and the quantity when the state holds a value that is not finite: such a
+// value would spread silently and be written into the year's files.
+void check_state_finite(const ProcessModel& pm);
+// End of the day: the check of the state, progress and window refresh.
 void end_day(ProcessModel& pm);
 
 // ------------------------------------------------------------ the step
@@ -57,16 +64,24 @@ void pond_and_run_off(ProcessModel& pm);
 void advance_step_clock(ProcessModel& pm);
 // The print decision and the main report.
 void print_main_report(ProcessModel& pm);
+// The main report when a print is due (ITIME_TO_PRINT): the profile in
+// equilibrium (on a copy of the chemistry) and the balances.
+void print_if_due(ProcessModel& pm);
 // The end-of-step water contents and potentials become the start values of
 // the next step.
 void carry_over_step(ProcessModel& pm);
 // Sets IEND_OF_DAY when the day is complete; then the next date, the frozen
-// depth and the monthly print flag.
+// depth and the monthly print flag; on the period's last day a due print.
 void end_day_if_complete(ProcessModel& pm);
 // Summary and breakthrough accumulation and their lines.
 void write_summary_files(ProcessModel& pm);
 
-// Loads application IRRNO (start, rate, amount, concentrations).
+// Application rate (mm/d) that means a ponded surface taking the water as
+// fast as the soil accepts it.
+constexpr double PONDED_RATE = 999.9;
+
+// Loads application IRRNO (start, rate, amount, concentrations); rate 0 (all
+// at once) becomes a ponded application.
 void load_application(ProcessModel& pm);
 
 }  // namespace kovalin

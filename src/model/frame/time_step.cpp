@@ -73,6 +73,10 @@ void TSTEP(ProcessModel& pm) {
   if (TIMIRR < 1e-10) TIMIRR = 1.0;
 
   double d = std::min({E, pm.clock.CONQ * pm.frame.DLZ / pm.clock.FMAX, pm.clock.DELM, ENDIRR, pm.clock.DELM - pm.frame.R20, DELTE, TIMIRR});
+  // A DELM that does not divide the day into whole steps: the last interval
+  // of the day is cut short at the end of the day, so that the day ends.
+  const double rest_of_day = 1.0 - pm.clock.TIMDAY;
+  if (rest_of_day > 0 && rest_of_day < pm.clock.DELM - pm.frame.R20 - 1e-7) d = std::min(d, rest_of_day);
   d = std::max(d, 1e-10);
   d = std::nearbyint(d / 1e-10) * 1e-10;
   pm.clock.DELT = d;

@@ -23,11 +23,13 @@ void user_release(const std::array<double, 13>& comp, double out[NELEMENTS]) {
   for (int e = 0; e < NELEMENTS; ++e) out[e] = std::max(comp[COMPOSITION_INDEX[e]], 0.0);
 }
 
-// Adds `mol` of a species to the solution of node i (mmol/L).
+// Adds `mol` of a species to the solution of node i (mmol/L) and books it
+// as weathering release (mmol/m2).
 void add_to_solution(ProcessModel& pm, int species, int i, double mol) {
   if (mol == 0) return;
   const double water = pm.water.W[i] * pm.frame.DLZ;  // L/m2
   pm.sol.SE[species][i] = (pm.sol.SE[species][i] * water + 1000 * mol) / water;
+  pm.sol.CWEATH[species] += 1000 * mol;
 }
 
 }  // namespace
@@ -157,7 +159,9 @@ void WE_DAILY(ProcessModel& pm) {
     add_to_solution(pm, SP_AL, i, release[EL_AL]);
     const double limit = 1000 * pm.chem.KSP * aH * aH * aH;  // mmol/L
     if (pm.sol.SE[SP_AL][i] > limit) {
-      we.GIBBSITEPOOL[i] += (pm.sol.SE[SP_AL][i] - limit) * pm.water.W[i] * pm.frame.DLZ / 1000;
+      const double formed = (pm.sol.SE[SP_AL][i] - limit) * pm.water.W[i] * pm.frame.DLZ / 1000;  // mol/m2
+      we.GIBBSITEPOOL[i] += formed;
+      pm.sol.CWEATH[SP_AL] -= 1000 * formed;
       pm.sol.SE[SP_AL][i] = limit;
     }
     we.WE_ALPOOL[i] -= release[EL_AL];

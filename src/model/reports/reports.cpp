@@ -135,6 +135,7 @@ void OUTC(ProcessModel& pm) {
       v = std::max(pm.sol.CDCO2, 0.0);
       return true;
     });
+    row("       vi) From weathering   :", nullptr, of(pm.sol.CWEATH));
     row(" Lost:  i) In drainage       :", &pm.water.CLW, of(pm.sol.CLSE));
     row("       iv) Evaporation/to CO2:", &pm.water.CEVAPA, [&](int s, double& v) {
       if (s != 8) return false;
@@ -352,6 +353,9 @@ void PASSDATAOUT(ProcessModel& pm) {
   DATAREC& in = *pm.link.DATAYEARIN;
   DATAREC& out = *pm.link.DATAYEAROUT;
   const int KK = pm.KK;
+
+  if (pm.link.PHLAB)
+    for (int i = 2; i <= KK - 1; ++i) (*pm.link.PHLAB)[i - 1] = pm.chem.PHLAB[i];
 
   // Yearly means; without any heat step the sums are handed back as they are.
   pm.soil.CLAYCOUNT = std::max(pm.soil.CLAYCOUNT, 1.0);

@@ -23,6 +23,7 @@ struct SoluteState {
   // Mass balance per species
   RMM CRSE{}, CISE{}, CFER{}, CLSE{}, CUSE{}, DELSE{}, CMINER{}, BALSE{}, PDSE{},
       APDSE{}, LSE{};
+  RMM CWEATH{};  // weathering release into the solution since the balance restart (mmol/m2)
   double PPTS1 = 0, PPTS6 = 0, PPTS8 = 0, PPTS12 = 0, SOLS1 = 0, SOLS6 = 0,
          SOLS8 = 0, SOLS12 = 0, CDCO2 = 0;
 };

@@ -277,6 +277,13 @@ double RUNOFF(double POROSITY, double WP, double FC, double SW, double SLOPE, do
   // point (below it the retention formula turns negative and so would runoff).
   const double SWR = std::max((SW - WP) / (FC - WP), 0.0);
   const double SAT = (POROSITY - WP) / (FC - WP);
+  // A curve number of 100 (or more) is an impervious surface without
+  // retention: the retention formulas would divide 0 by 0.
+  if (CN2 >= 100) {
+    S = S1 = 0;
+    RO = IRRIG > 0 ? 0.95 * IRRIG : 0.0;
+    return RO;
+  }
   // Curve numbers for dry and wet conditions, then adjusted to the slope.
   double CN1 = CN2 - 20 * (100 - CN2) / (100 - CN2 + std::exp(2.533 - 0.0636 * (100 - CN2)));
   double CN3 = CN2 * std::exp(0.00673 * (100 - CN2));

@@ -146,6 +146,7 @@ void link_process_model(Run& r) {
   link.dir = r.st.dir;
   link.DATAYEARIN = r.st.DATAYEARIN.get();
   link.DATAYEAROUT = r.st.DATAYEAROUT.get();
+  link.PHLAB = &r.st.PHLAB;
   link.soft = &r.st.soft;
   link.log = &r.st.log;
   link.host = &r.host;

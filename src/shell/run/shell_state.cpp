@@ -13,6 +13,7 @@ ShellState::ShellState(std::filesystem::path d)
   pm->link.dir = dir;
   pm->link.DATAYEARIN = DATAYEARIN.get();
   pm->link.DATAYEAROUT = DATAYEAROUT.get();
+  pm->link.PHLAB = &PHLAB;
   pm->link.soft = &soft;
   pm->link.log = &log;
   pm->link.MINDISPAR_IN_USE = mindispar_in_use(soft.MINDISPAR_GIVEN);

@@ -26,6 +26,9 @@ struct ShellState {
   SUPERSEDE KEEP;
   bool KEEPFILLED = false;  // KEEP holds the settings of the input files read
 
+  // Laboratory pH (pH-H2O) by compartment at the end of the last year.
+  PROFILE PHLAB{};
+
   SoftConstants soft;
   bool SOFTCONSTANTSFROMFILE = false;
   std::string RESULTTXT;  // status text of the soft constants

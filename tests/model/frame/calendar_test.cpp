@@ -75,6 +75,30 @@ TEST(Calendar, DayNumbersOfDateCodes) {
   }
 }
 
+// The period's length from CUMT1: a day count stays, an end date counts
+// from the start date with the end day included (before the fix a date was
+// converted while the period was still 0 days long, giving 1).
+TEST(Calendar, PeriodLengthFromADayCountOrAnEndDate) {
+  struct Case {
+    int idate, start_d, start_m, start_y, CUMT1, days;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 99, 365, 365},      // a day count
+      {1, 1, 1, 99, 123199, 365},   // MMDDYY end date
+      {2, 1, 1, 99, 311299, 365},   // DDMMYY end date
+      {1, 1, 7, 99, 63000, 366},    // across the year end, leap February of 00
+      {1, 1, 1, 96, 123196, 366},   // a leap year
+  };
+  for (const Case& c : cases) {
+    auto pm = std::make_unique<ProcessModel>();
+    pm->clock.IDATE = c.idate;
+    pm->clock.ADAY = c.start_d;
+    pm->clock.AMONTH = c.start_m;
+    pm->clock.AYEAR = c.start_y;
+    EXPECT_EQ(period_length(*pm, c.CUMT1), c.days) << "CUMT1 " << c.CUMT1;
+  }
+}
+
 TEST(Calendar, DateOutsideThePeriodLiesAfterIt) {
   auto pm = std::make_unique<ProcessModel>();
   pm->clock.IDATE = 1;

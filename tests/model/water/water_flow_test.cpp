@@ -227,6 +227,18 @@ TEST(Runoff, MatchesHandComputedCurveNumberMethod) {
   }
 }
 
+// A curve number of 100 is a surface without retention: 95 % of the event
+// runs off (the retention formulas gave 0/0 and NaN).
+TEST(Runoff, CurveNumber100RunsOffWithoutRetention) {
+  for (double p : {0.0, 5.0, 40.0}) {
+    double ro = -1, s = -1, s1 = -1;
+    RUNOFF(0.45, 0.1, 0.3, 0.2, 5.0, 100.0, p, ro, s, s1, 10.0);
+    EXPECT_DOUBLE_EQ(ro, 0.95 * p);
+    EXPECT_EQ(s, 0.0);
+    EXPECT_EQ(s1, 0.0);
+  }
+}
+
 TEST(Runoff, NeverAbove95PercentAndZeroBelowInitialAbstraction) {
   for (double cn2 : {30.0, 60.0, 75.0, 90.0, 98.0})
     for (double slope : {0.0, 2.0, 15.0, 60.0})

@@ -20,6 +20,7 @@
 #include "shell/between_years/climate_of_year.h"
 #include "shell/between_years/climate_series.h"
 #include "shell/between_years/event_series.h"
+#include "shell/between_years/event_translation.h"
 #include "shell/between_years/mixing.h"
 #include "shell/between_years/slope_effects.h"
 #include "shell/between_years/tillage.h"
@@ -295,8 +296,8 @@ void start_of_run(Run& r) {
       "bookkeeping between years, weathering indices.");
   r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
   if (dv.EVENTSFILE)
-    r.monitor_line("Events are read from the event series but not applied in this version "
-                   "(no erosion, deposition, water table, hydraulic change, ploughing or burning).");
+    r.monitor_line("Events: measured hydraulic parameters (\"VGNChange\") are not imposed in this "
+                   "version.");
   r.monitor_line(
       "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\".");
   if (r.continuation_present)
@@ -467,13 +468,15 @@ void run_year(Run& r, int I) {
     r.trace("bttnRunClick: fertilization variables calculated for current year");
   }
 
-  // The event of the year is read; applying it to the profile is not built
-  // yet.
+  // The event of the year changes the profile before the year's files are
+  // written.
   link.WATERTABLEINROOTINGZONE = false;
   if (dv.EVENTSFILE) {
     SeriesLine line = r.events.next(I);
-    dv.EVENTKEYWORD = parse_event_year(line).keyword;
+    const EventYear e = parse_event_year(line);
+    dv.EVENTKEYWORD = e.keyword;
     r.trace("bttnRunClick: event read for current year");
+    apply_event(st, I, e.keyword, e.compartments, e.rest);
     r.trace("bttnRunClick: event translated to boundary conditions for current year");
   }
 

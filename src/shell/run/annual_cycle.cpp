@@ -26,6 +26,8 @@
 #include "shell/between_years/tillage.h"
 #include "shell/between_years/fertilization_series.h"
 #include "shell/between_years/radiocarbon_decay.h"
+#include "shell/between_years/oc_cec.h"
+#include "shell/between_years/recalc_oc.h"
 #include "shell/between_years/vegetation_of_year.h"
 #include "shell/inputs/series_line.h"
 #include "shell/run/run_files.h"
@@ -292,8 +294,7 @@ void start_of_run(Run& r) {
   r.monitor.open(st.dir / r.set.monitor_name);
   r.monitor_line("Run description not available in this version.");
   r.monitor_line(
-      "Not simulated in this version: salt-loss effects on texture, organic carbon and CEC "
-      "bookkeeping between years, weathering indices.");
+      "Not simulated in this version: salt-loss effects on texture, weathering indices.");
   r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
   if (dv.EVENTSFILE)
     r.monitor_line("Events: measured hydraulic parameters (\"VGNChange\") are not imposed in this "
@@ -529,8 +530,10 @@ void run_year(Run& r, int I) {
     r.out().PRIOR = 2;
   }
 
-  // Recomputing organic carbon and the CEC split on the year's end
-  // state (RECALCOC, ADJUSTCECAXSE2OC) is not built yet.
+  // The year's end state follows the organic carbon the turnover left: soil
+  // properties, then the organic exchange complex.
+  RECALCOC(st);
+  ADJUSTCECAXSE2OC(st);
 
   // Bioturbation of the year: its depths within the unfrozen soil above a
   // water table.

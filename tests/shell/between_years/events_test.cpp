@@ -10,6 +10,7 @@
 
 #include "shell/between_years/compartment_shift.h"
 #include "shell/between_years/event_translation.h"
+#include "shell/between_years/recalc_oc.h"
 #include "shell/run/shell_state.h"
 #include "support/test_support.h"
 
@@ -266,6 +267,79 @@ TEST_F(EventsTest, PloughingAndWaterTableSetTheirValues) {
   EXPECT_EQ(d.AW[9], 0.2);
   EXPECT_NEAR(d.AW[10], 1 - 1.4 / parden - 0.01, 1e-12);
   EXPECT_NEAR(d.AW[20], 1 - 1.4 / parden - 0.01, 1e-12);
+}
+
+
+// Organic carbon recomputed from the carbon pools: the solids keep their
+// masses, the density and the percentages follow; water that no longer fits
+// the pore space is spread over the profile or, when it does not fit at all,
+// saturates it with a message.
+TEST_F(EventsTest, RecalculatedOrganicCarbonKeepsSolidsAndWater) {
+  struct Case { double carbon; double aw; bool message; };
+  const Case cases[] = {
+      {30, 0.30, false},   // t C/ha in every pool sum; water fits
+      {0, 0.30, false},    // no carbon left: OC stays at its floor
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    DATAREC& d = *st->DATAYEAROUT;
+    d.RHOS1 = 2.65, d.RHOS2 = 2.75, d.RHOS3 = 1.3;
+    for (int j = 1; j <= kLayers; ++j) {
+      d.CLAYM[j] = 12, d.SILTM[j] = 25, d.SANDM[j] = 28, d.STONEPERC[j] = 0, d.AW[j] = c.aw;
+      ROTHCREC& r = d.ROTHC;
+      r.DPMPOOL[j] = r.RPMPOOL[j] = r.BIOPOOL[j] = r.IOMPOOL[j] = 0;
+      r.HUMPOOL[j] = c.carbon;
+    }
+    RECALCOC(*st);
+    for (int j = 1; j <= kLayers; ++j) {
+      const double ocm = c.carbon / 10;
+      const double mass = 65 + 1.7 * ocm;
+      EXPECT_NEAR(d.OCM[j], ocm, 1e-12);
+      EXPECT_NEAR(d.RHO[j], mass / kDlz, 1e-12);
+      EXPECT_NEAR(d.CLAY[j] + d.SILT[j] + 100 * d.SANDM[j] / mass + 1.7 * d.OC[j], 100,
+                  c.carbon > 0 ? 1e-9 : 1e-4);
+      EXPECT_GE(d.OC[j], 1e-5);
+      EXPECT_EQ(d.AW[j], c.aw);  // the water fits: unchanged
+    }
+  }
+}
+
+TEST_F(EventsTest, WaterBeyondThePoreSpaceIsSpreadOrCapped) {
+  DATAREC& d = *st->DATAYEAROUT;
+  d.RHOS1 = 2.65, d.RHOS2 = 2.75, d.RHOS3 = 1.3;
+  auto setup = [&](double aw_top, double aw_rest) {
+    for (int j = 1; j <= kLayers; ++j) {
+      d.CLAYM[j] = 12, d.SILTM[j] = 25, d.SANDM[j] = 28, d.STONEPERC[j] = 0;
+      d.AW[j] = j == 1 ? aw_top : aw_rest;
+      ROTHCREC& r = d.ROTHC;
+      r.DPMPOOL[j] = r.RPMPOOL[j] = r.BIOPOOL[j] = r.IOMPOOL[j] = 0, r.HUMPOOL[j] = 20;
+    }
+  };
+  auto total = [&] {
+    double s = 0;
+    for (int j = 1; j <= kLayers; ++j) s += d.AW[j];
+    return s;
+  };
+  // Compartment 1 overfull, the profile as a whole not: water kept in full,
+  // no compartment above its pore space.
+  setup(0.9, 0.2);
+  const double before = total();
+  std::vector<std::string> log;
+  st->log.on_message = [&log](const std::string& t) { log.push_back(t); };
+  RECALCOC(*st);
+  EXPECT_NEAR(total(), before, 1e-12);
+  const double parden = 100 / ((100 - d.CLAY[1] - 1.7 * d.OC[1]) / 2.65 + d.CLAY[1] / 2.75 +
+                               1.7 * d.OC[1] / 1.3);
+  const double porosity = 1 - d.RHO[1] / parden;
+  EXPECT_LE(d.AW[1], porosity + 1e-12);
+  EXPECT_TRUE(log.empty());
+  // Every compartment overfull: saturated, with the message.
+  setup(0.9, 0.9);
+  RECALCOC(*st);
+  EXPECT_NEAR(d.AW[5], porosity, 1e-12);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log.back().find("Cannot redistribute water; porosity too low!"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -119,8 +119,8 @@ TEST_F(SeriesRun, ClimateVegetationFertilizationAndEventsOfEveryYear) {
   const std::string monitor = slurp(dir / "Kovalin.txt");
   EXPECT_NE(monitor.find("Scenario series in use: climate, fertilization, events."),
             std::string::npos);
-  EXPECT_NE(monitor.find("Events are read from the event series but not applied"),
-            std::string::npos);
+  // The events are applied: the monitor file no longer says otherwise.
+  EXPECT_EQ(monitor.find("not applied"), std::string::npos);
   EXPECT_EQ(monitor.find("radiocarbon decay"), std::string::npos);
   EXPECT_EQ(monitor.find("scenario series ("), std::string::npos);
 }

@@ -62,7 +62,7 @@ enum Mineral : int {
 };
 extern const std::array<const char*, NRMINERALS + 1> MINERAL_NAMES; // 1..16
 
-// Shared array shapes (index 0 unused unless a Part uses it).
+// Shared array shapes (index 0 unused except for the litter layer where noted).
 using PROFILE = std::array<double, MAXLAYERS + 1>;  // 1..202 (0 = litter where used)
 using RLL = PROFILE;
 using BPROFILE = std::array<bool, MAXLAYERS + 1>;

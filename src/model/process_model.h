@@ -98,7 +98,7 @@ struct ProcessModel {
   ClayState clay;              // clay migration
 };
 
-// Resets everything except the links (step A.3/A.6 of a year).
+// Resets everything except the links, at the start of every year.
 void reset_module_state(ProcessModel& pm);
 
 // Process-model logging: a line to "PERCOL.log" and the ring of 30 lines.

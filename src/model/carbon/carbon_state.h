@@ -12,7 +12,7 @@ namespace kovalin {
 struct CarbonState {
   std::string RCNAME;  // the year's carbon-turnover file; the result file is RCNAME + ".out"
   // Carbon and minerals (process-model copies)
-  ROTHCREC ROTHC;  // node numbering; PCO2 is the PCO2_R of the carbon Part
+  ROTHCREC ROTHC;  // node numbering; PCO2 is the soil-air CO2 of the carbon turnover (PCO2_R)
   SPECIES_PROFILE CHEMDPMPOOL{}, CHEMRPMPOOL{}, CHEMBIOPOOL{}, CHEMHUMPOOL{},
       CHEMIOMPOOL{}, CHEMCO2POOL{};
   int MAXROOTCOMP = 0;

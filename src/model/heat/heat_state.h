@@ -18,7 +18,7 @@ struct HeatState {
   RLL LAMBDA{};   // thermal conductivity between node j-1 and j of the last step (cal/(cm d K))
   RLL CAP{};      // volumetric heat capacity at node j of the last step (cal/(cm3 K))
   RLL E{}, F{};   // scratch of the tridiagonal elimination
-  // Heat (loaded; used by the heat Part)
+  // Heat (loaded each year)
   RLL TEM{};
   std::array<RLL, 5> PART{};           // [1..4][node] volume fractions of the solids
   std::array<double, 6> ALAMO{};       // 1..5 thermal conductivities

@@ -29,7 +29,7 @@ struct PlantState {
   int NWEEK = 0, JK = 0;
   std::array<double, MAXNOWEEKS + 1> PAN{}, WTDEP{}, AVETEM{}, AMP{};
   std::array<double, MAXNOWEEKS + 1> ETIME_{};  // ETIME: day of each weekly value (a system macro takes the plain name)
-  // Daily potentials and rates (shared by the frame and the plant Part)
+  // Daily potentials and rates (shared by the frame and the plants)
   double DLYEP = 0, DLYTP = 0, ER = 0, TRANP = 0, TRANA = 0, EFLDEN = 0, EFLUX = 0;
   double ERMAX = 0, WFDD = 0, HROOT = 0;
 };

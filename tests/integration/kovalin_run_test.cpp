@@ -17,10 +17,7 @@
 #include "shell/run/record_image.h"
 #include "support/test_support.h"
 #include "shell/run/driver_fixture.h"
-
-#ifndef KOVALIN_RUN_EXE
-#error "KOVALIN_RUN_EXE must name the built kovalin-run"
-#endif
+#include "integration/run_program.h"
 
 namespace kovalin {
 namespace {
@@ -30,26 +27,10 @@ using test::ScratchDir;
 using test::slurp;
 using test::write_text;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = test::RunResult;
 
-// Runs kovalin-run with the arguments (each quoted) and collects its exit
-// status and output.
 Result run(const std::vector<std::string>& args, const fs::path& scratch) {
-  std::string cmd = std::string("'") + KOVALIN_RUN_EXE + "'";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  const fs::path out = scratch / "stdout.log", err = scratch / "stderr.log";
-  cmd += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-  Result r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = fs::exists(out) ? slurp(out) : "";
-  r.err = fs::exists(err) ? slurp(err) : "";
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  return test::run_program(args, scratch);
 }
 
 TEST(KovalinRun, UsageErrorsExitWithTwoAndSayWhatIsWrong) {

@@ -17,11 +17,9 @@
 #include "core/textio.h"
 #include "shell/run/driver_fixture.h"
 #include "shell/run/folder_lock.h"
+#include "integration/run_program.h"
 #include "support/test_support.h"
 
-#ifndef KOVALIN_RUN_EXE
-#error "KOVALIN_RUN_EXE must name the built kovalin-run"
-#endif
 
 namespace kovalin {
 namespace {
@@ -31,27 +29,13 @@ using test::ScratchDir;
 using test::slurp;
 using test::write_text;
 
-struct Result {
-  int status = -1;  // exit status; -1 when ended by a signal
-  std::string out, err;
-};
+using Result = test::RunResult;
 
-// Runs kovalin-run (arguments quoted) with a time limit; `prefix` is shell
-// text put before the program (a resource limit).
+// Runs kovalin-run with a time limit; `prefix` is shell text put before the
+// program (a resource limit).
 Result run(const std::vector<std::string>& args, const fs::path& logs,
            const std::string& prefix = "") {
-  std::string cmd = prefix + "timeout 60 '" + std::string(KOVALIN_RUN_EXE) + "'";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  const fs::path out = logs / "stdout.log", err = logs / "stderr.log";
-  cmd += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-  Result r;
-  const int raw = std::system(("/bin/bash -c \"" + cmd + "\"").c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = fs::exists(out) ? slurp(out) : "";
-  r.err = fs::exists(err) ? slurp(err) : "";
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  return test::run_program(args, logs, prefix + "timeout 60 ");
 }
 
 // Every file of a folder with its content.

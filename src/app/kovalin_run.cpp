@@ -186,6 +186,7 @@ struct Options {
   std::optional<double> slope, slope_bearing, wind_bearing, latitude;
   std::string d14c, co2;
   std::vector<std::string> monthly;  // TEMP PREC EVAP
+  int threads = 0;
 };
 
 // Control characters of names and file contents are shown escaped: they
@@ -415,6 +416,10 @@ int main(int argc, char** argv) {
   app.add_flag("--daily-tdd", o.daily_tdd, "daily time-depth files of the screen variables");
   app.add_option("--screen", o.screen, "screen / daily variable (repeat, at most six)")
       ->allow_extra_args(false);
+  app.add_option("--threads", o.threads,
+                 "threads that equilibrate the soil chemistry (default: every core); the "
+                 "results are the same for any number")
+      ->check(CLI::Range(1, 1024));
   app.add_flag("--quiet", o.quiet, "no progress and no echo of messages");
   app.add_flag("--check", o.check,
                "only read and check the inputs; exit 0 when the run could start, 2 otherwise");
@@ -573,6 +578,7 @@ int main(int argc, char** argv) {
     settings.trace_start = *o.trace_from;
   }
   settings.daily_tdd = o.daily_tdd;
+  settings.threads = o.threads;
   if (!o.screen.empty()) settings.screen_variables = o.screen;
 
   std::string why;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/worker_pool.h"
+
 namespace kovalin {
 
 void reset_module_state(ProcessModel& pm) {
@@ -9,6 +11,13 @@ void reset_module_state(ProcessModel& pm) {
   std::destroy_at(&pm);
   std::construct_at(&pm);
   pm.link = std::move(link);
+}
+
+WorkerPool& worker_pool(ProcessModel& pm) {
+  ModelLinks& l = pm.link;
+  const int want = l.THREADS > 0 ? l.THREADS : WorkerPool::cores();
+  if (!l.workers || l.workers->threads() != want) l.workers = std::make_shared<WorkerPool>(want);
+  return *l.workers;
 }
 
 void WWRITELN(ProcessModel& pm, std::string_view text) {

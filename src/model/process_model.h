@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@
 #include "model/clay/clay_state.h"
 
 namespace kovalin {
+
+class WorkerPool;
 
 // What the driver provides to the process model. Survives the yearly reset.
 struct ModelLinks {
@@ -75,6 +78,11 @@ struct ModelLinks {
   double RFMAMORPHITE = -999, RFMOTHERITE = -999;
   // Given mineral dissolution parameters converted to the values in use.
   std::array<std::array<double, NRMINERALS + 1>, NRPARAMS + 1> MINDISPAR_IN_USE{};
+  // Threads that equilibrate the compartments side by side (0: every core);
+  // the results do not depend on it.
+  int THREADS = 0;
+  // Their pool, made at the first equilibration that needs it.
+  std::shared_ptr<WorkerPool> workers;
 };
 
 struct ProcessModel {
@@ -97,6 +105,9 @@ struct ProcessModel {
   WeatheringState weathering;  // minerals
   ClayState clay;              // clay migration
 };
+
+// The worker pool of link.THREADS threads (made or remade when needed).
+WorkerPool& worker_pool(ProcessModel& pm);
 
 // Resets everything except the links, at the start of every year.
 void reset_module_state(ProcessModel& pm);

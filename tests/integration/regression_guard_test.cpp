@@ -45,8 +45,9 @@ std::string digest(const std::string& bytes) {
 }
 
 // Runs one year of the example on its top 16 compartments in `dir` and
-// returns every file the year wrote, by name, with its bytes.
-std::map<std::string, std::string> run_guard_year(const fs::path& dir) {
+// returns every file the year wrote, by name, with its bytes. threads: of
+// the chemistry (0: every core).
+std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threads = 0) {
   fs::copy(test::example_dir(), dir,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::set<std::string> before;
@@ -74,6 +75,7 @@ std::map<std::string, std::string> run_guard_year(const fs::path& dir) {
   pm.link.FILE0 = "LC000001";
   pm.link.FILEWE = "WE000001";
   pm.link.PCO2ATM = 0.00028;
+  pm.link.THREADS = threads;
   link_mineral_compositions(*st);
   PERCOL(pm);
   st.reset();
@@ -123,16 +125,18 @@ TEST(RegressionGuard, ExampleYearMatchesTheStoredDigests) {
     EXPECT_TRUE(stored.count(name)) << name << " is written but has no stored digest";
 }
 
-TEST(RegressionGuard, SameYearTwiceGivesTheSameBytes) {
+TEST(RegressionGuard, SameYearOnOneOrThreeThreadsGivesTheSameBytes) {
+  // The stored digests hold for the default (every core); one thread and
+  // three must give the same bytes.
   test::ScratchDir a{"kovalin-guard-a"};
   test::ScratchDir b{"kovalin-guard-b"};
-  const auto first = run_guard_year(a.path());
-  const auto second = run_guard_year(b.path());
+  const auto first = run_guard_year(a.path(), 1);
+  const auto second = run_guard_year(b.path(), 3);
   ASSERT_EQ(first.size(), second.size());
   for (const auto& [name, bytes] : first) {
     auto it = second.find(name);
     ASSERT_NE(it, second.end()) << name;
-    EXPECT_TRUE(bytes == it->second) << name << " differs between two runs";
+    EXPECT_TRUE(bytes == it->second) << name << " differs between one and three threads";
   }
 }
 

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "core/constants.h"
 
 namespace kovalin {
+
+// Scratch of the profile equilibration (defined with the chemistry).
+struct ChemWorkspace;
 
 struct ChemState {
   // Solute taken up by plants from each node in the current step
@@ -39,6 +43,9 @@ struct ChemState {
   int NN1 = 0;
   double VOLUME = 0;
   double KSP = 0;  // gibbsite solubility product as last adapted to a temperature
+  // Working space of the compartments equilibrated side by side, made at the
+  // first equilibration of the year.
+  std::shared_ptr<ChemWorkspace> work;
 };
 
 }  // namespace kovalin

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
 #include "model/chemistry/equil_constants.h"
+#include "core/worker_pool.h"
 
 namespace kovalin {
 
@@ -398,6 +400,19 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   for (int l = 0; l < n; ++l) equil_finish(lanes[l]);
 }
 
+// The constants ADAPTCONST sets for temperature T, without setting them.
+void constants_at(const EquilConstState& e, double T, std::array<double, MAXK + 1>& kv) {
+  const int t = equil_table_index(T);
+  kv = e.KVALUE;
+  for (int b = 1; b <= MAXK; ++b) kv[b] = e.KVALUETABLE[b][t];
+}
+
+// The table of constants, loaded from the year's record when it is not yet.
+void ensure_constants_table(ProcessModel& pm) {
+  if (!pm.eqc.TABLELOADED && pm.link.DATAYEARIN)
+    load_equilibrium_constants(pm, *pm.link.DATAYEARIN);
+}
+
 // One compartment's CHEM2 in progress.
 struct Chem2Lane {
   ChemNode* c = nullptr;
@@ -416,10 +431,9 @@ struct Chem2Lane {
 
 // Everything before the pH bisection: constants at the temperature, units,
 // exchanger loading, balancing ion, provisional solids, start ionic strength.
-void chem2_prepare(ProcessModel& pm, Chem2Lane& L) {
+void chem2_prepare(const ProcessModel& pm, Chem2Lane& L) {
   ChemNode& c = *L.c;
-  ADAPTCONST(pm, L.TEMPERATURE);
-  L.kv = pm.eqc.KVALUE;
+  constants_at(pm.eqc, L.TEMPERATURE, L.kv);
   const double THETA = c.THETA, BD = c.BD;
   L.run = THETA > 0.0;
   if (!L.run) return;
@@ -540,7 +554,7 @@ void chem2_prepare(ProcessModel& pm, Chem2Lane& L) {
   L.PHHIGH = 10.0;
   L.PHLOW = 3.0;
   L.PH = (L.PHHIGH + L.PHLOW) / 2.0;
-  L.log.count = 0;
+  L.log.clear();
 }
 
 // Everything after the pH bisection: EC, calibrated coefficients, changes of
@@ -596,11 +610,11 @@ void chem2_finish(Chem2Lane& L) {
   c.ESP = (c.CEC > 0.0) ? 100.0 * c.XNA / c.CEC : 0.0;
 }
 
-// CHEM2 of n <= kLanes compartments in the order given. The compartments are
-// independent, so the pH trials of all run side by side; traces and
-// messages are then given in the order of the compartments, as if each had
-// been equilibrated in turn.
-void chem2_lanes(ProcessModel& pm, Chem2Lane* lanes, int n) {
+// CHEM2 of n <= kLanes compartments without its traces and messages (they
+// are kept in the lanes for chem2_report). The compartments are independent,
+// so the pH trials of all run side by side. Reads pm but changes nothing in
+// it, so that groups of compartments can run on several threads at once.
+void chem2_compute(ProcessModel& pm, Chem2Lane* lanes, int n) {
   EquilLane eq[kLanes];
   Chem2Lane* running[kLanes];
   int m = 0;
@@ -644,7 +658,12 @@ void chem2_lanes(ProcessModel& pm, Chem2Lane* lanes, int n) {
       L.PH = (L.PHHIGH + L.PHLOW) / 2.0;
     }
   }
+  for (int r = 0; r < m; ++r) chem2_finish(*running[r]);
+}
 
+// Traces and messages of CHEM2 of n compartments, in their order, as if each
+// had been equilibrated in turn.
+void chem2_report(ProcessModel& pm, Chem2Lane* lanes, int n) {
   static const std::string enter = " Entering Chem2";
   static const std::string leave = " Leaving Chem2";
   static const std::string calcite_msg = "The soil solution is equilibrated with calcite";
@@ -653,7 +672,6 @@ void chem2_lanes(ProcessModel& pm, Chem2Lane* lanes, int n) {
     Chem2Lane& L = lanes[l];
     SINGLETRACEWRITELN(pm, enter);
     if (L.run) {
-      chem2_finish(L);
       replay_exchange_messages(pm, L.log);
       pm.chem.CALCITEMSG = L.calcitemsg;
       pm.chem.GYPSUMMSG = L.gypsummsg;
@@ -665,6 +683,12 @@ void chem2_lanes(ProcessModel& pm, Chem2Lane* lanes, int n) {
 }
 
 }  // namespace
+
+// Compartments of a profile in equilibration, one lane each.
+struct ChemWorkspace {
+  std::array<ChemNode, MAXLAYERS + 2> c;
+  std::array<Chem2Lane, MAXLAYERS + 2> lanes;
+};
 
 void EQUILCHM2(ProcessModel& pm, ChemSolution& s, ChemSpecies& sp, const Selectivity& K,
                Selectivity& KC, double PH, double PCO2, double THETA, double BD, int NN1,
@@ -691,7 +715,10 @@ void CHEM2(ProcessModel& pm, ChemNode& c, double /*SP1*/, double /*SP2*/, double
   Chem2Lane L;
   L.c = &c;
   L.TEMPERATURE = TEMPERATURE;
-  chem2_lanes(pm, &L, 1);
+  ensure_constants_table(pm);
+  chem2_compute(pm, &L, 1);
+  ADAPTCONST(pm, TEMPERATURE);
+  chem2_report(pm, &L, 1);
 }
 
 namespace {
@@ -792,19 +819,29 @@ void equilibrate_node(ProcessModel& pm, int i) {
 }
 
 void equilibrate_nodes(ProcessModel& pm, int first, int last) {
-  ChemNode c[kLanes];
-  Chem2Lane lanes[kLanes];
-  for (int i0 = first; i0 <= last; i0 += kLanes) {
-    const int n = std::min(kLanes, last - i0 + 1);
-    for (int l = 0; l < n; ++l) {
-      c[l] = ChemNode{};
-      current_node_in(pm, i0 + l, c[l]);
-      lanes[l].c = &c[l];
-      lanes[l].TEMPERATURE = pm.heat.TEM[i0 + l];
-    }
-    chem2_lanes(pm, lanes, n);
-    for (int l = 0; l < n; ++l) current_node_out(pm, i0 + l, c[l]);
+  const int n = last - first + 1;
+  if (n <= 0) return;
+  if (!pm.chem.work) pm.chem.work = std::make_shared<ChemWorkspace>();
+  ChemWorkspace& w = *pm.chem.work;
+  for (int l = 0; l < n; ++l) {
+    w.c[l] = ChemNode{};
+    current_node_in(pm, first + l, w.c[l]);
+    w.lanes[l].c = &w.c[l];
+    w.lanes[l].TEMPERATURE = pm.heat.TEM[first + l];
   }
+  ensure_constants_table(pm);
+  // Groups of kLanes compartments, each on whichever thread takes it; the
+  // results of a compartment do not depend on its group or thread.
+  const int groups = (n + kLanes - 1) / kLanes;
+  worker_pool(pm).run(groups, [&](int g) {
+    const int l0 = g * kLanes;
+    chem2_compute(pm, &w.lanes[l0], std::min(kLanes, n - l0));
+  });
+  // The constants in use are those of the last compartment, as after
+  // equilibrating each in turn.
+  ADAPTCONST(pm, pm.heat.TEM[last]);
+  chem2_report(pm, w.lanes.data(), n);
+  for (int l = 0; l < n; ++l) current_node_out(pm, first + l, w.c[l]);
 }
 
 void equilibrate_start_node(ProcessModel& pm, int i) {

@@ -53,17 +53,24 @@ inline double FX(double X, double A, double B, double C, double D) {
 // solution charge and CECADJ the exchange capacity, all in solution units.
 void CHANGE2(FreeCations& sol, Exchanger& ex, const FreeCations& tot, double SOLN, double CECADJ);
 
-// Messages of the exchange of one compartment, kept in the order they arise
-// so that compartments equilibrated side by side log them afterwards in
-// compartment order (replay_exchange_messages). One equilibration of a
-// compartment raises at most one bisection message in each of 5 exchange
-// passes of 20 speciation passes of 10 pH trials: 1000.
+// Messages of the exchange of one compartment, kept so that compartments
+// equilibrated side by side log them afterwards in compartment order
+// (replay_exchange_messages). Logging a message writes it to the log the
+// first time of the year and to the ring of the last 30 lines; so only the
+// number of messages, the first one of each kind and the last 30 decide what
+// the log and the ring hold. Recording one takes constant time.
 struct ExchangeMessages {
-  static constexpr int kCapacity = 1024;
-  int count = 0;
-  std::array<unsigned char, kCapacity> id{};  // 1 no root in the interval, 2 no convergence
+  static constexpr int kRing = 30;  // lines the ring keeps
+  long count = 0;                   // messages recorded
+  // Index of the first message of kind 1 (no root in the interval) and 2
+  // (no convergence); -1 when none.
+  std::array<long, 3> first{-1, -1, -1};
+  std::array<unsigned char, kRing> last{};  // message i is last[i % kRing]
+  void clear() { *this = ExchangeMessages{}; }
   void record(unsigned char m) {
-    if (count < kCapacity) id[count++] = m;
+    if (first[m] < 0) first[m] = count;
+    last[static_cast<size_t>(count % kRing)] = m;
+    ++count;
   }
 };
 

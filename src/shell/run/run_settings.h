@@ -54,6 +54,7 @@ struct RunSettings {
   bool phys_weathering = true;          // simulate physical weathering
   bool batch_mode = false;              // inputs came from "KovalinBatch.txt"
   std::vector<std::string> screen_variables;  // at most 6 plotted / daily variables
+  int threads = 0;                      // threads of the chemistry, 0: every core (same results)
 };
 
 }  // namespace kovalin

@@ -6,10 +6,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/chemistry/chemistry.h"
 #include "model/chemistry/chemistry_fixture.h"
 #include "model/chemistry/equil_constants.h"
+#include "support/test_support.h"
 
 namespace kovalin {
 namespace {
@@ -102,18 +105,23 @@ void expect_same_profile(const ProcessModel& a, const ProcessModel& b, int first
 }
 
 TEST(SideBySide, ProfileEquilibratesAsEachCompartmentAlone) {
-  // 11 compartments: a full group of eight and a partial group.
-  const int n = 11;
-  auto alone = varied_profile(n);
-  auto together = varied_profile(n);
-  for (int step = 0; step < 3; ++step) {  // later steps start from equilibrated states
-    for (int i = 2; i <= n + 1; ++i) equilibrate_node(*alone, i);
-    equilibrate_nodes(*together, 2, n + 1);
+  // 27 compartments: full groups and a partial one, on one thread and on
+  // several (more threads than groups included).
+  const int n = 27;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    auto alone = varied_profile(n);
+    auto together = varied_profile(n);
+    together->link.THREADS = threads;
+    for (int step = 0; step < 3; ++step) {  // later steps start from equilibrated states
+      for (int i = 2; i <= n + 1; ++i) equilibrate_node(*alone, i);
+      equilibrate_nodes(*together, 2, n + 1);
+    }
+    expect_same_profile(*alone, *together, 2, n + 1);
+    // The profile did change (the comparison is not between two untouched states).
+    EXPECT_NE(alone->chem.PH[3], 0.0);
+    EXPECT_GT(alone->io.COUNT10, 1);
   }
-  expect_same_profile(*alone, *together, 2, n + 1);
-  // The profile did change (the comparison is not between two untouched states).
-  EXPECT_NE(alone->chem.PH[3], 0.0);
-  EXPECT_GT(alone->io.COUNT10, 1);
 }
 
 TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
@@ -162,6 +170,75 @@ TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
   EXPECT_EQ(alone->io.COUNT10, together->io.COUNT10);
   EXPECT_EQ(alone->io.LAST100, together->io.LAST100);
   EXPECT_GT(alone->io.COUNT10, 1);  // the bisection messages were exercised
+}
+
+}  // namespace
+}  // namespace kovalin
+
+namespace kovalin {
+namespace {
+
+// Logs messages one by one, as the exchange does when it is not side by side.
+void log_directly(ProcessModel& pm, const std::vector<unsigned char>& ids) {
+  ExchangeMessages one;
+  for (unsigned char id : ids) {
+    one.clear();
+    one.record(id);
+    replay_exchange_messages(pm, one);
+  }
+}
+
+TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
+  // Sequences of bisection messages (1 no root, 2 no convergence): shorter
+  // and longer than the ring, the first of a kind early, late or inside the
+  // last 30, with and without the kinds already logged this year, and a
+  // counter near its wrap at 900.
+  struct Case {
+    const char* name;
+    int count;
+    int first2;  // index of the first kind-2 message (-1 none); all others kind 1
+    bool logged1, logged2;
+    int count10;
+  };
+  const Case cases[] = {
+      {"none", 0, -1, false, false, 1},        {"short", 7, 3, false, false, 1},
+      {"exactly the ring", 30, 0, false, false, 5}, {"one over", 31, 0, false, false, 5},
+      {"kind 2 first", 100, 0, false, false, 899}, {"kind 2 late", 1000, 985, false, false, 17},
+      {"kind 2 in prefix", 1000, 400, false, false, 900}, {"both logged", 1000, 12, true, true, 3},
+      {"one logged", 2500, 700, true, false, 1},  {"counter at 0", 95, 40, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> ids(static_cast<size_t>(c.count), 1);
+    if (c.first2 >= 0)
+      for (int i = c.first2; i < c.count; i += 3) ids[static_cast<size_t>(i)] = 2;
+    test::ScratchDir dir("replay");
+    auto each = test::chemistry_model();
+    auto kept = test::chemistry_model();
+    for (ProcessModel* pm : {each.get(), kept.get()}) {
+      pm->chem.RTBISLOGGED1 = c.logged1;
+      pm->chem.RTBISLOGGED2 = c.logged2;
+      pm->io.COUNT10 = c.count10;
+    }
+    each->FLOG.open(dir / "each.log");
+    each->BFLOG = true;
+    kept->FLOG.open(dir / "kept.log");
+    kept->BFLOG = true;
+    log_directly(*each, ids);
+    ExchangeMessages m;
+    for (unsigned char id : ids) m.record(id);
+    replay_exchange_messages(*kept, m);
+    each->FLOG.close();
+    kept->FLOG.close();
+    EXPECT_EQ(each->COUNT10, kept->COUNT10);
+    EXPECT_EQ(each->LAST100, kept->LAST100);
+    EXPECT_EQ(each->chem.RTBISLOGGED1, kept->chem.RTBISLOGGED1);
+    EXPECT_EQ(each->chem.RTBISLOGGED2, kept->chem.RTBISLOGGED2);
+    EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "kept.log"));
+    if (c.count > 0) {
+      EXPECT_NE(each->COUNT10, c.count10);  // the messages did reach the ring
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// A fixed set of worker threads that run the tasks of one job side by side:
+// run(n, f) calls f(0) .. f(n-1), each exactly once, on the calling thread
+// and the workers, and returns when all have finished. Which thread runs a
+// task is not fixed, so a task writes only its own results; the caller
+// reads them afterwards in task order.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kovalin {
+
+class WorkerPool {
+ public:
+  // threads: how many threads run a job, the caller included; 0 or less
+  // takes every core the system offers.
+  explicit WorkerPool(int threads = 0);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int threads() const { return threads_; }
+
+  // Runs f(0) .. f(n-1). An exception from a task is thrown again here
+  // (the first one, by task order) after every task has ended.
+  void run(int n, const std::function<void(int)>& f);
+
+  // Number of cores the system offers (at least 1).
+  static int cores();
+
+ private:
+  void work();
+  void take_tasks(std::unique_lock<std::mutex>& lock);
+
+  int threads_;
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int tasks_ = 0, next_ = 0, finished_ = 0;
+  unsigned generation_ = 0;
+  bool stop_ = false;
+  std::exception_ptr error_;
+  int error_task_ = 0;
+};
+
+}  // namespace kovalin

@@ -26,6 +26,7 @@
 #include "shell/between_years/fertilization_series.h"
 #include "shell/inputs/atmosphere_series.h"
 #include "shell/inputs/monthly_weather_file.h"
+#include "model/frame/phase_times.h"
 #include "shell/run/annual_cycle.h"
 #include "shell/run/batch_file.h"
 #include "shell/run/folder_lock.h"
@@ -187,6 +188,8 @@ struct Options {
   std::string d14c, co2;
   std::vector<std::string> monthly;  // TEMP PREC EVAP
   int threads = 0;
+  SimdLevel simd = SimdLevel::Auto;
+  bool phase_times = false;
 };
 
 // Control characters of names and file contents are shown escaped: they
@@ -420,6 +423,16 @@ int main(int argc, char** argv) {
                  "threads that equilibrate the soil chemistry (default: every core); the "
                  "results are the same for any number")
       ->check(CLI::Range(1, 1024));
+  const std::map<std::string, SimdLevel> simd_map = {{"auto", SimdLevel::Auto},
+                                                     {"portable", SimdLevel::Portable},
+                                                     {"sse2", SimdLevel::Sse2},
+                                                     {"avx2", SimdLevel::Avx2}};
+  app.add_option("--simd", o.simd,
+                 "instruction set of the chemistry: auto (default: KOVALIN_SIMD or the best the "
+                 "processor has), portable, sse2, avx2; the results are the same for each")
+      ->transform(CLI::CheckedTransformer(simd_map, CLI::ignore_case));
+  app.add_flag("--phase-times", o.phase_times,
+               "print the time spent in each process of the daily model at the end");
   app.add_flag("--quiet", o.quiet, "no progress and no echo of messages");
   app.add_flag("--check", o.check,
                "only read and check the inputs; exit 0 when the run could start, 2 otherwise");
@@ -430,6 +443,10 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);
+    return kExitUsage;
+  }
+  if (o.simd != SimdLevel::Auto && !simd_supported(o.simd)) {
+    error(std::string("--simd ") + simd_name(o.simd) + ": this processor does not offer it");
     return kExitUsage;
   }
   if (o.screen.size() > 6) {
@@ -579,6 +596,7 @@ int main(int argc, char** argv) {
   }
   settings.daily_tdd = o.daily_tdd;
   settings.threads = o.threads;
+  settings.simd = o.simd;
   if (!o.screen.empty()) settings.screen_variables = o.screen;
 
   std::string why;
@@ -648,6 +666,8 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGUSR1}) sigaction(sig, &sa, nullptr);
   TerminalHost host(settings, term);
+  PhaseTimes times;
+  if (o.phase_times) st.pm->link.times = &times;
   RunOutcome out;
   try {
     out = BTTNRUNCLICK(st, host);
@@ -658,6 +678,17 @@ int main(int argc, char** argv) {
     return kExitRunFailed;
   }
   term.stop();
+  st.pm->link.times = nullptr;
+  if (o.phase_times) {
+    double total = 0;
+    for (double s : times.seconds) total += s;
+    std::printf("phase times (wall-clock seconds, share of the daily model):\n");
+    for (int p = 0; p < PhaseTimes::kCount; ++p)
+      std::printf("  %-28s %9.3f  %5.1f %%\n", PhaseTimes::kNames[p], times.seconds[p],
+                  total > 0 ? 100.0 * times.seconds[p] / total : 0.0);
+    std::printf("  %-28s %9.3f\n", "total", total);
+    std::fflush(stdout);
+  }
   if (out.ok) {
     if (!o.quiet)
       std::cout << "Run of " << settings.years << " years finished in " << dir.string() << "\n";

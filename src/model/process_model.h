@@ -24,6 +24,7 @@
 #include "model/heat/heat_state.h"
 #include "model/water/hydraulics_state.h"
 #include "core/messages.h"
+#include "core/simd_level.h"
 #include "model/plants/plant_state.h"
 #include "model/soft_constants.h"
 #include "core/textio.h"
@@ -34,6 +35,7 @@
 namespace kovalin {
 
 class WorkerPool;
+struct PhaseTimes;
 
 // What the driver provides to the process model. Survives the yearly reset.
 struct ModelLinks {
@@ -83,6 +85,11 @@ struct ModelLinks {
   int THREADS = 0;
   // Their pool, made at the first equilibration that needs it.
   std::shared_ptr<WorkerPool> workers;
+  // Instruction set of the vectorised chemistry (Auto: KOVALIN_SIMD or the
+  // best the processor has); the results do not depend on it.
+  SimdLevel SIMD = SimdLevel::Auto;
+  // Time spent in each process, summed when set (benchmarks); null: not measured.
+  PhaseTimes* times = nullptr;
 };
 
 struct ProcessModel {

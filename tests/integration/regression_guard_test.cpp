@@ -45,9 +45,10 @@ std::string digest(const std::string& bytes) {
 }
 
 // Runs one year of the example on its top 16 compartments in `dir` and
-// returns every file the year wrote, by name, with its bytes. threads: of
-// the chemistry (0: every core).
-std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threads = 0) {
+// returns every file the year wrote, by name, with its bytes. threads and
+// simd: of the chemistry (0 and Auto: every core, the best instruction set).
+std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threads = 0,
+                                                  SimdLevel simd = SimdLevel::Auto) {
   fs::copy(test::example_dir(), dir,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::set<std::string> before;
@@ -76,6 +77,7 @@ std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threa
   pm.link.FILEWE = "WE000001";
   pm.link.PCO2ATM = 0.00028;
   pm.link.THREADS = threads;
+  pm.link.SIMD = simd;
   link_mineral_compositions(*st);
   PERCOL(pm);
   st.reset();
@@ -97,18 +99,7 @@ std::map<std::string, std::string> stored_digests() {
   return m;
 }
 
-TEST(RegressionGuard, ExampleYearMatchesTheStoredDigests) {
-  test::ScratchDir dir{"kovalin-guard"};
-  const auto files = run_guard_year(dir.path());
-  ASSERT_GE(files.size(), 6u) << "the year wrote too few files";
-
-  if (std::getenv("KOVALIN_REFRESH_GUARD")) {
-    std::ofstream out(test::source_dir() / kDigestFile);
-    for (const auto& [name, bytes] : files) out << name << ' ' << digest(bytes) << '\n';
-    ASSERT_TRUE(out.good());
-    GTEST_SKIP() << "digests refreshed in " << kDigestFile;
-  }
-
+void expect_stored_digests(const std::map<std::string, std::string>& files) {
   const auto stored = stored_digests();
   ASSERT_FALSE(stored.empty()) << kDigestFile << " is missing; run scripts/refresh-guard";
   std::ostringstream names;
@@ -125,18 +116,34 @@ TEST(RegressionGuard, ExampleYearMatchesTheStoredDigests) {
     EXPECT_TRUE(stored.count(name)) << name << " is written but has no stored digest";
 }
 
-TEST(RegressionGuard, SameYearOnOneOrThreeThreadsGivesTheSameBytes) {
-  // The stored digests hold for the default (every core); one thread and
-  // three must give the same bytes.
-  test::ScratchDir a{"kovalin-guard-a"};
-  test::ScratchDir b{"kovalin-guard-b"};
-  const auto first = run_guard_year(a.path(), 1);
-  const auto second = run_guard_year(b.path(), 3);
-  ASSERT_EQ(first.size(), second.size());
-  for (const auto& [name, bytes] : first) {
-    auto it = second.find(name);
-    ASSERT_NE(it, second.end()) << name;
-    EXPECT_TRUE(bytes == it->second) << name << " differs between one and three threads";
+TEST(RegressionGuard, ExampleYearMatchesTheStoredDigests) {
+  test::ScratchDir dir{"kovalin-guard"};
+  const auto files = run_guard_year(dir.path());
+  ASSERT_GE(files.size(), 6u) << "the year wrote too few files";
+
+  if (std::getenv("KOVALIN_REFRESH_GUARD")) {
+    std::ofstream out(test::source_dir() / kDigestFile);
+    for (const auto& [name, bytes] : files) out << name << ' ' << digest(bytes) << '\n';
+    ASSERT_TRUE(out.good());
+    GTEST_SKIP() << "digests refreshed in " << kDigestFile;
+  }
+  expect_stored_digests(files);
+}
+
+TEST(RegressionGuard, EveryInstructionSetAndThreadCountGivesTheStoredBytes) {
+  // The default above runs on every core with the best instruction set;
+  // the other sets this processor has, on one thread and on three, must
+  // write the same bytes.
+  struct Case {
+    int threads;
+    SimdLevel simd;
+  };
+  const Case cases[] = {{1, SimdLevel::Sse2}, {3, SimdLevel::Portable}, {1, SimdLevel::Avx2}};
+  for (const Case& c : cases) {
+    if (!simd_supported(c.simd) || resolve_simd(SimdLevel::Auto) == c.simd) continue;
+    SCOPED_TRACE(std::string(simd_name(c.simd)) + " on " + std::to_string(c.threads));
+    test::ScratchDir dir{"kovalin-guard-set"};
+    expect_stored_digests(run_guard_year(dir.path(), c.threads, c.simd));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/chemistry/equil_constants.h"
+#include "model/chemistry/exchange_group.h"
 #include "core/worker_pool.h"
 
 namespace kovalin {
@@ -138,7 +139,7 @@ namespace {
 
 // Compartments equilibrated side by side: enough independent work for the
 // processor to overlap the long dependency chains of each compartment.
-constexpr int kLanes = 8;
+constexpr int kLanes = ExchangeGroup::kMax;
 
 // One speciation (EQUILCHM2) in progress.
 struct EquilLane {
@@ -830,12 +831,16 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
     w.lanes[l].TEMPERATURE = pm.heat.TEM[first + l];
   }
   ensure_constants_table(pm);
-  // Groups of kLanes compartments, each on whichever thread takes it; the
-  // results of a compartment do not depend on its group or thread.
-  const int groups = (n + kLanes - 1) / kLanes;
-  worker_pool(pm).run(groups, [&](int g) {
-    const int l0 = g * kLanes;
-    chem2_compute(pm, &w.lanes[l0], std::min(kLanes, n - l0));
+  // Groups of at most kLanes compartments, each on whichever thread takes
+  // it; the results of a compartment do not depend on its group or thread.
+  // The same number of groups for each thread, as even as they can be.
+  WorkerPool& pool = worker_pool(pm);
+  const int per_thread = (n + pool.threads() * kLanes - 1) / (pool.threads() * kLanes);
+  const int size = (n + pool.threads() * per_thread - 1) / (pool.threads() * per_thread);
+  const int groups = (n + size - 1) / size;
+  pool.run(groups, [&](int g) {
+    const int l0 = g * size;
+    chem2_compute(pm, &w.lanes[l0], std::min(size, n - l0));
   });
   // The constants in use are those of the last compartment, as after
   // equilibrating each in turn.

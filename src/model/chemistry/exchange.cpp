@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/double8.h"
+#include "model/chemistry/exchange_group.h"
 
 namespace kovalin {
 
@@ -212,255 +212,13 @@ void CHANGE2(FreeCations& sol, Exchanger& ex, const FreeCations& tot, double SOL
   change2(sol, ex, tot, SOLN, CECADJ);
 }
 
-namespace {
-
-using simd::d8;
-using simd::Double8;
-
-constexpr int kBlock = 8;  // compartments exchanged side by side
-
-// The exchange steps of up to eight compartments (one per element), in
-// solution units; formulas as in XSOLVE and CHANGE2, term for term.
-struct ExchangeBlock {
-  Double8 CA, MG, NA, K, AL, H;              // free cations
-  Double8 XCA, XMG, XNA, XK, XAL, XH;        // exchanger
-  Double8 tCA, tMG, tNA, tK, tAL, tH;        // totals
-  Double8 hCA, hMG, hNA, hK, hAL, hH;        // 99.99 % of the totals
-  Double8 lCA, lMG, lNA, lK, lAL, lH;        // 0.01 % of the totals
-  Double8 sXCA, sXMG, sXNA, sXK, sXAL, sXH;  // exchanger at the start of the pass
-  Double8 soln, cecadj;
-  Double8 KC1, KC2, KC4, KC6, KC11;
-  Double8 active;  // mask of the compartments still exchanging
-  // Al against Na: the cubic and its bisection.
-  Double8 T, xacc, A, B, C, D, rtb, dx, xmid, r;
-};
-
-KOVALIN_SIMD_INLINE Double8 fx8(Double8 x, const ExchangeBlock& p) {
-  return ((p.D * x + p.C) * x + p.B) * x + p.A;
-}
-
-KOVALIN_SIMD_INLINE void xsolve_finish8(Double8 delta, Double8 T, Double8& S, Double8& X, Double8 active) {
-  delta = select(isfinite(delta), delta, d8(0.0));
-  const Double8 s = max(min(d8(0.9999) * T, S + delta), d8(0.0001) * T);
-  if (simd::bits(active) == 0xFF) {
-    S = s;
-    X = T - s;
-  } else {
-    S = select(active, s, S);
-    X = select(active, T - s, X);
+ExchangeKernel exchange_kernel(SimdLevel level) {
+  switch (resolve_simd(level)) {
+    case SimdLevel::Portable: return simd_kernels::exchange_portable;
+    case SimdLevel::Avx2: return simd_kernels::exchange_avx2;
+    default: return simd_kernels::exchange_sse2;
   }
 }
-
-__attribute__((noinline)) void xsolve1_8(Double8 C, Double8& S, Double8& X, Double8 active) {
-  const Double8 T = S + X;
-  xsolve_finish8((C * X - S) / (C + d8(1.0)), T, S, X, active);
-}
-
-__attribute__((noinline)) void xsolve2_8(Double8 C, Double8& S, Double8& X, Double8 active) {
-  const Double8 T = S + X;
-  const Double8 c2 = C * C;
-  const Double8 b = d8(2.0) * c2 * X + d8(1.0);
-  const Double8 cterm = c2 * X * X - S;
-  xsolve_finish8(d8(2.0) * cterm / (b + sqrt(b * b - d8(4.0) * c2 * cterm)), T, S, X, active);
-}
-
-__attribute__((noinline)) void change2_8(ExchangeBlock& p) {
-  const Double8 one = d8(1.0), zero = d8(0.0), two = d8(2.0), three = d8(3.0);
-  const Double8 a = p.active;
-  const int on = simd::bits(a);
-  const Double8 w = two * (p.CA + p.MG) + three * p.AL + p.NA + p.K + p.H;
-  const int up = simd::bits(w >= p.soln) & on;
-  // New solution amount within 0.01 % .. 99.99 % of the total (bounds
-  // hi and lo); the exchanger holds the rest. Only the compartments still
-  // exchanging change. Each new amount depends only on its own old amounts
-  // and on w or v, computed before any change.
-  auto store = [&](Double8 n, Double8& s, Double8& x, Double8 t, Double8 hi, Double8 lo)
-      __attribute__((always_inline)) {
-    n = max(min(n, hi), lo);
-    if (on == 0xFF) {
-      s = n;
-      x = t - n;
-    } else {
-      s = select(a, n, s);
-      x = select(a, t - n, x);
-    }
-  };
-  if (up == on) {
-    // Every solution above its charge: scale the solution.
-    const Double8 fw = select(w > zero, one - (w - p.soln) / w, one);
-    store(p.CA * fw, p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
-    store(p.MG * fw, p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
-    store(p.NA * fw, p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
-    store(p.K * fw, p.K, p.XK, p.tK, p.hK, p.lK);
-    store(p.AL * fw, p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
-    store(p.H * fw, p.H, p.XH, p.tH, p.hH, p.lH);
-    return;
-  }
-  const Double8 v = two * (p.XCA + p.XMG) + three * p.XAL + p.XNA + p.XK + p.XH;
-  const Double8 fv = select(v > zero, one - (v - p.cecadj) / v, one);
-  if (up == 0) {
-    // Every exchanger off its capacity: scale the exchanger.
-    store(p.tCA - p.XCA * fv, p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
-    store(p.tMG - p.XMG * fv, p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
-    store(p.tNA - p.XNA * fv, p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
-    store(p.tK - p.XK * fv, p.K, p.XK, p.tK, p.hK, p.lK);
-    store(p.tAL - p.XAL * fv, p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
-    store(p.tH - p.XH * fv, p.H, p.XH, p.tH, p.hH, p.lH);
-    return;
-  }
-  const Double8 u = simd::mask_of(up);
-  const Double8 fw = select(w > zero, one - (w - p.soln) / w, one);
-  store(select(u, p.CA * fw, p.tCA - p.XCA * fv), p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
-  store(select(u, p.MG * fw, p.tMG - p.XMG * fv), p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
-  store(select(u, p.NA * fw, p.tNA - p.XNA * fv), p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
-  store(select(u, p.K * fw, p.tK - p.XK * fv), p.K, p.XK, p.tK, p.hK, p.lK);
-  store(select(u, p.AL * fw, p.tAL - p.XAL * fv), p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
-  store(select(u, p.H * fw, p.tH - p.XH * fv), p.H, p.XH, p.tH, p.hH, p.lH);
-}
-
-// Message m for every compartment set in mask, in the compartment's log.
-void note_block(ProcessModel& pm, ExchangeLane* lanes, int n, int mask, unsigned char m) {
-  for (int l = 0; l < n; ++l)
-    if (mask >> l & 1) note_message(pm, lanes[l].log, m);
-}
-
-// The exchange passes of n <= kBlock compartments.
-void exchange_block(ProcessModel& pm, ExchangeLane* lanes, int n) {
-  // Elements beyond n repeat compartment 0 and never exchange.
-  auto gather = [&](auto field) {
-    double a[kBlock];
-    for (int l = 0; l < kBlock; ++l) a[l] = field(lanes[l < n ? l : 0]);
-    return simd::load(a);
-  };
-  ExchangeBlock p;
-  p.CA = gather([](const ExchangeLane& L) { return L.sol.CA; });
-  p.MG = gather([](const ExchangeLane& L) { return L.sol.MG; });
-  p.NA = gather([](const ExchangeLane& L) { return L.sol.NA; });
-  p.K = gather([](const ExchangeLane& L) { return L.sol.K; });
-  p.AL = gather([](const ExchangeLane& L) { return L.sol.AL; });
-  p.H = gather([](const ExchangeLane& L) { return L.sol.H; });
-  p.XCA = gather([](const ExchangeLane& L) { return L.x.XCA; });
-  p.XMG = gather([](const ExchangeLane& L) { return L.x.XMG; });
-  p.XNA = gather([](const ExchangeLane& L) { return L.x.XNA; });
-  p.XK = gather([](const ExchangeLane& L) { return L.x.XK; });
-  p.XAL = gather([](const ExchangeLane& L) { return L.x.XAL; });
-  p.XH = gather([](const ExchangeLane& L) { return L.x.XH; });
-  p.tCA = gather([](const ExchangeLane& L) { return L.tot.CA; });
-  p.tMG = gather([](const ExchangeLane& L) { return L.tot.MG; });
-  p.tNA = gather([](const ExchangeLane& L) { return L.tot.NA; });
-  p.tK = gather([](const ExchangeLane& L) { return L.tot.K; });
-  p.tAL = gather([](const ExchangeLane& L) { return L.tot.AL; });
-  p.tH = gather([](const ExchangeLane& L) { return L.tot.H; });
-  const Double8 hi = d8(0.9999), lo = d8(0.0001);
-  p.hCA = hi * p.tCA;
-  p.hMG = hi * p.tMG;
-  p.hNA = hi * p.tNA;
-  p.hK = hi * p.tK;
-  p.hAL = hi * p.tAL;
-  p.hH = hi * p.tH;
-  p.lCA = lo * p.tCA;
-  p.lMG = lo * p.tMG;
-  p.lNA = lo * p.tNA;
-  p.lK = lo * p.tK;
-  p.lAL = lo * p.tAL;
-  p.lH = lo * p.tH;
-  p.soln = gather([](const ExchangeLane& L) { return L.soln; });
-  p.cecadj = gather([](const ExchangeLane& L) { return L.cecadj; });
-  p.KC1 = gather([](const ExchangeLane& L) { return (*L.KC)[1]; });
-  p.KC2 = gather([](const ExchangeLane& L) { return (*L.KC)[2]; });
-  p.KC4 = gather([](const ExchangeLane& L) { return (*L.KC)[4]; });
-  p.KC6 = gather([](const ExchangeLane& L) { return (*L.KC)[6]; });
-  p.KC11 = gather([](const ExchangeLane& L) { return (*L.KC)[11]; });
-  p.active = simd::mask_of((1 << n) - 1);
-  p.r = d8(0.0);
-
-  const Double8 zero = d8(0.0), two = d8(2.0), three = d8(3.0);
-  for (int pass = 1; pass <= 5 && simd::bits(p.active); ++pass) {
-    const Double8 on = p.active;
-    p.sXCA = p.XCA;
-    p.sXMG = p.XMG;
-    p.sXNA = p.XNA;
-    p.sXK = p.XK;
-    p.sXAL = p.XAL;
-    p.sXH = p.XH;
-    // Ca against Mg.
-    xsolve2_8(sqrt(p.MG) * p.KC1 / p.XMG, p.CA, p.XCA, on);
-    change2_8(p);
-    // Na against Ca.
-    xsolve1_8(sqrt(p.CA) * p.KC2 / (two * p.XCA), p.NA, p.XNA, on);
-    change2_8(p);
-    // K against Na.
-    xsolve1_8(p.NA / (p.XNA * p.KC6), p.K, p.XK, on);
-    change2_8(p);
-    // Mg against K.
-    xsolve2_8(two * p.K / (p.XK * p.KC4), p.MG, p.XMG, on);
-    change2_8(p);
-    // K against Na again.
-    xsolve1_8(p.NA / (p.XNA * p.KC6), p.K, p.XK, on);
-    change2_8(p);
-    // Al against Na; the exchanged Al counts three equivalents per mol. The
-    // cubic C^3 (X - d)^3 = S + d is solved by bisection (at most 40
-    // halvings), all compartments halving together.
-    {
-      const Double8 C = three * p.NA * p.KC11 / p.XNA;
-      const Double8 S = p.AL, X = p.XAL;
-      p.T = S + X;
-      const Double8 c3 = C * C * C;
-      p.xacc = p.T / d8(1000.0);
-      p.A = c3 * X * X * X - S;
-      p.B = d8(-3.0) * c3 * X * X - d8(1.0);
-      p.C = three * c3 * X;
-      p.D = -c3;
-      const Double8 X1 = -S, X2 = X;
-      const Double8 f1 = fx8(X1, p), f2 = fx8(X2, p);
-      const Double8 same = ((f1 >= zero) & (f2 >= zero)) | ((f1 <= zero) & (f2 <= zero));
-      const Double8 low = f1 < zero;
-      p.rtb = select(low, X1, X2);
-      p.dx = select(low, X2 - X1, X1 - X2);
-      p.xmid = p.rtb;
-      const Double8 fail = same & on;
-      if (const int b = simd::bits(fail)) note_block(pm, lanes, n, b, 1);
-      p.r = select(fail, d8(-999.0), p.r);
-      Double8 bisecting = andnot(same, on);
-      for (int j = 1; j <= 40 && simd::bits(bisecting); ++j) {
-        const Double8 dx = p.dx * d8(0.5);
-        const Double8 xmid = p.rtb + dx;
-        const Double8 fmid = fx8(xmid, p);
-        const Double8 rtb = select(fmid <= zero, xmid, p.rtb);
-        const Double8 done = (fabs(dx) < p.xacc) | (fmid == zero);
-        p.dx = select(bisecting, dx, p.dx);
-        p.xmid = select(bisecting, xmid, p.xmid);
-        p.rtb = select(bisecting, rtb, p.rtb);
-        p.r = select(bisecting & done, rtb, p.r);
-        bisecting = andnot(done, bisecting);
-      }
-      if (const int b = simd::bits(bisecting)) {
-        note_block(pm, lanes, n, b, 2);
-        p.r = select(bisecting, p.xmid, p.r);
-      }
-      const Double8 delta = select(p.r == d8(-999.0), zero, p.r);
-      xsolve_finish8(delta, p.T, p.AL, p.XAL, on);
-      change2_8(p);
-    }
-    const Double8 moved = fabs(p.XCA - p.sXCA) + fabs(p.XMG - p.sXMG) + fabs(p.XNA - p.sXNA) +
-                          fabs(p.XK - p.sXK) + fabs(p.XAL - p.sXAL) + fabs(p.XH - p.sXH);
-    if (pass > 1) p.active = andnot(moved < d8(0.01) * p.cecadj, p.active);
-  }
-
-  for (int l = 0; l < n; ++l) {
-    ExchangeLane& L = lanes[l];
-    L.sol = FreeCations{get(p.CA, l), get(p.MG, l), get(p.NA, l),
-                        get(p.K, l),  get(p.AL, l), get(p.H, l)};
-    L.x.XCA = get(p.XCA, l);
-    L.x.XMG = get(p.XMG, l);
-    L.x.XNA = get(p.XNA, l);
-    L.x.XK = get(p.XK, l);
-    L.x.XAL = get(p.XAL, l);
-    L.x.XH = get(p.XH, l);
-  }
-}
-
-}  // namespace
 
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
   // Into mol per litre of solution.
@@ -482,7 +240,57 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
     L.soln = solution_charge(L.sol);
   }
 
-  for (int i = 0; i < n; i += kBlock) exchange_block(pm, lanes + i, std::min(kBlock, n - i));
+  const ExchangeKernel kernel = exchange_kernel(pm.link.SIMD);
+  ExchangeGroup g;
+  for (int i0 = 0; i0 < n; i0 += ExchangeGroup::kMax) {
+    ExchangeLane* ls = lanes + i0;
+    g.n = std::min(ExchangeGroup::kMax, n - i0);
+    for (int l = 0; l < g.n; ++l) {
+      const ExchangeLane& L = ls[l];
+      g.CA[l] = L.sol.CA;
+      g.MG[l] = L.sol.MG;
+      g.NA[l] = L.sol.NA;
+      g.K[l] = L.sol.K;
+      g.AL[l] = L.sol.AL;
+      g.H[l] = L.sol.H;
+      g.XCA[l] = L.x.XCA;
+      g.XMG[l] = L.x.XMG;
+      g.XNA[l] = L.x.XNA;
+      g.XK[l] = L.x.XK;
+      g.XAL[l] = L.x.XAL;
+      g.XH[l] = L.x.XH;
+      g.tCA[l] = L.tot.CA;
+      g.tMG[l] = L.tot.MG;
+      g.tNA[l] = L.tot.NA;
+      g.tK[l] = L.tot.K;
+      g.tAL[l] = L.tot.AL;
+      g.tH[l] = L.tot.H;
+      g.soln[l] = L.soln;
+      g.cecadj[l] = L.cecadj;
+      g.KC1[l] = (*L.KC)[1];
+      g.KC2[l] = (*L.KC)[2];
+      g.KC4[l] = (*L.KC)[4];
+      g.KC6[l] = (*L.KC)[6];
+      g.KC11[l] = (*L.KC)[11];
+    }
+    kernel(g);
+    // Messages in the order the passes raise them: in each pass the
+    // compartments without a root, then those without convergence.
+    for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
+      for (unsigned char m : {1, 2})
+        for (int l = 0; l < g.n; ++l)
+          if (g.msg[pass][l] == m) note_message(pm, ls[l].log, m);
+    for (int l = 0; l < g.n; ++l) {
+      ExchangeLane& L = ls[l];
+      L.sol = FreeCations{g.CA[l], g.MG[l], g.NA[l], g.K[l], g.AL[l], g.H[l]};
+      L.x.XCA = g.XCA[l];
+      L.x.XMG = g.XMG[l];
+      L.x.XNA = g.XNA[l];
+      L.x.XK = g.XK[l];
+      L.x.XAL = g.XAL[l];
+      L.x.XH = g.XH[l];
+    }
+  }
 
   // Back to eq/kg.
   for (int l = 0; l < n; ++l) {

@@ -9,6 +9,7 @@
 #include "model/carbon/co2_diffusion.h"
 #include "model/frame/budgets.h"
 #include "model/frame/percol.h"
+#include "model/frame/phase_times.h"
 #include "model/frame/phases.h"
 #include "model/minerals/weathering.h"
 #include "model/plants/evapotranspiration.h"
@@ -20,17 +21,23 @@
 namespace kovalin {
 
 void run_day(ProcessModel& pm) {
+  PhaseTimer t(pm.link.times);
   restart_budgets(pm);
   start_day_clock(pm);
   log_day(pm);
   grow_plants(pm);
+  t.lap(PhaseTimes::kPlants);
   turn_over_carbon_and_minerals(pm);
+  t.lap(PhaseTimes::kCarbon);
   potential_rates(pm);
   apply_broadcast(pm);
   prepare_capacity_day(pm);
+  t.lap(PhaseTimes::kPlants);
   pm.frame.IEND_OF_DAY = 0;
   while (pm.frame.IEND_OF_DAY != 1) run_step(pm);
+  PhaseTimer e(pm.link.times);
   end_day(pm);
+  e.lap(PhaseTimes::kBudgets);
 }
 
 int water_table_week(const ProcessModel& pm) {

@@ -6,6 +6,7 @@
 #include "model/clay/clay_migration.h"
 #include "model/frame/budgets.h"
 #include "model/frame/percol.h"
+#include "model/frame/phase_times.h"
 #include "model/frame/phases.h"
 #include "model/frame/time_step.h"
 #include "model/heat/heat_flow.h"
@@ -76,13 +77,19 @@ void restore_chemistry(ProcessModel& pm, const ChemistryState& c) {
 }  // namespace
 
 void run_step(ProcessModel& pm) {
+  PhaseTimer t(pm.link.times);
   choose_step_length(pm);
   move_bottom_boundary(pm);
   take_up_water(pm);
+  t.lap(PhaseTimes::kUptake);
   flow_water(pm);
+  t.lap(PhaseTimes::kWaterFlow);
   conduct_heat(pm);
+  t.lap(PhaseTimes::kHeat);
   const double WINFIL = transport_solutes(pm);
+  t.lap(PhaseTimes::kSolutes);
   equilibrate_chemistry(pm);
+  t.lap(PhaseTimes::kChemistry);
   book_solute_budget(pm, WINFIL);
   book_water_budget(pm);
   pond_and_run_off(pm);
@@ -93,6 +100,7 @@ void run_step(ProcessModel& pm) {
   end_day_if_complete(pm);
   write_summary_files(pm);
   pm.frame.N1PRT = 1;
+  t.lap(PhaseTimes::kBudgets);
 }
 
 void load_application(ProcessModel& pm) {

@@ -158,6 +158,7 @@ void link_process_model(Run& r) {
   link.MACROMICROHPA = r.st.soft.CLAY_HTHETAMACRO;
   link.MINDISPAR_IN_USE = mindispar_in_use(r.st.soft.MINDISPAR_GIVEN);
   link.THREADS = r.set.threads;
+  link.SIMD = r.set.simd;
   link_mineral_compositions(r.st);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/simd_level.h"
+
 namespace kovalin {
 
 // Bottom boundary choice applied when the year's soil and water file is
@@ -55,6 +57,7 @@ struct RunSettings {
   bool batch_mode = false;              // inputs came from "KovalinBatch.txt"
   std::vector<std::string> screen_variables;  // at most 6 plotted / daily variables
   int threads = 0;                      // threads of the chemistry, 0: every core (same results)
+  SimdLevel simd = SimdLevel::Auto;     // instruction set of the chemistry (same results)
 };
 
 }  // namespace kovalin

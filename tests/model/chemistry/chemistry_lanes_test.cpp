@@ -4,7 +4,9 @@
 // bits in every array, and the same log lines in the same order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +123,49 @@ TEST(SideBySide, ProfileEquilibratesAsEachCompartmentAlone) {
     // The profile did change (the comparison is not between two untouched states).
     EXPECT_NE(alone->chem.PH[3], 0.0);
     EXPECT_GT(alone->io.COUNT10, 1);
+  }
+}
+
+TEST(InstructionSets, RandomProfilesEquilibrateToTheSameBitsOnEverySet) {
+  // Random solutions, exchangers, solids, CO2 pressures, temperatures and
+  // water contents; a profile of 37 compartments (groups of every width
+  // filled and partial), three steps, on each set this processor has.
+  // The portable set (plain doubles) is the reference.
+  const int n = 37;
+  auto random_profile = [n](unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto pm = varied_profile(n);
+    for (int i = 2; i <= n + 1; ++i) {
+      pm->water.W[i] = (u(rng) < 0.05) ? 0.0 : 0.05 + 0.4 * u(rng);
+      pm->heat.TEM[i] = -5.0 + 35.0 * u(rng);
+      pm->chem.PCO2[i] = (u(rng) < 0.15) ? 0.0 : std::pow(10.0, -3.5 + 2.5 * u(rng));
+      pm->chem.CALCITE[i] = (u(rng) < 0.4) ? 100.0 * u(rng) : 0.0;
+      pm->chem.GYP[i] = (u(rng) < 0.2) ? 10.0 * u(rng) : 0.0;
+      for (int sp : {SP_CA, SP_MG, SP_NA, SP_K, SP_CL, SP_SO4, SP_HCO3})
+        pm->sol.SE[sp][i] = std::pow(10.0, -1.0 + 2.0 * u(rng));
+      pm->sol.SE[SP_AL][i] = std::pow(10.0, -6.0 + 4.0 * u(rng));
+      for (int sp : {SP_CA, SP_MG, SP_NA, SP_K, SP_H, SP_AL})
+        pm->sol.XSE[sp][i] = (u(rng) < 0.1) ? 0.0 : 60.0 * u(rng);
+      pm->chem.CEC[i] = (u(rng) < 0.05) ? 0.0 : 10.0 + 200.0 * u(rng);
+      pm->chem.SC11[i] = (u(rng) < 0.1) ? 1e-30 : 5.0 * u(rng);
+      pm->chem.SC2[i] = 0.05 + u(rng);
+    }
+    return pm;
+  };
+  for (unsigned trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<std::unique_ptr<ProcessModel>> runs;
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+      if (!simd_supported(level)) continue;
+      auto pm = random_profile(20261213 + trial);
+      pm->link.SIMD = level;
+      pm->link.THREADS = 1;
+      for (int step = 0; step < 3; ++step) equilibrate_nodes(*pm, 2, n + 1);
+      runs.push_back(std::move(pm));
+    }
+    ASSERT_GE(runs.size(), 2u);
+    for (size_t r = 1; r < runs.size(); ++r) expect_same_profile(*runs[0], *runs[r], 2, n + 1);
   }
 }
 

@@ -1,0 +1,11 @@
+// The exchange kernel compiled for one instruction set (sse2).
+#define KOVALIN_KERNEL_NAMESPACE kovalin_kernel_sse2
+#include "model/chemistry/exchange_kernel.h"
+
+namespace kovalin::simd_kernels {
+
+void exchange_sse2(ExchangeGroup& g) {
+  KOVALIN_KERNEL_NAMESPACE::exchange_group<kovalin::simd::Lanes<kovalin::simd::Sse2, 4>>(g);
+}
+
+}  // namespace kovalin::simd_kernels

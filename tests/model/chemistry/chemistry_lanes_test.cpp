@@ -265,23 +265,23 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
       pm->chem.RTBISLOGGED2 = c.logged2;
       pm->io.COUNT10 = c.count10;
     }
-    each->FLOG.open(dir / "each.log");
-    each->BFLOG = true;
-    kept->FLOG.open(dir / "kept.log");
-    kept->BFLOG = true;
+    each->io.FLOG.open(dir / "each.log");
+    each->io.BFLOG = true;
+    kept->io.FLOG.open(dir / "kept.log");
+    kept->io.BFLOG = true;
     log_directly(*each, ids);
     ExchangeMessages m;
     for (unsigned char id : ids) m.record(id);
     replay_exchange_messages(*kept, m);
-    each->FLOG.close();
-    kept->FLOG.close();
-    EXPECT_EQ(each->COUNT10, kept->COUNT10);
-    EXPECT_EQ(each->LAST100, kept->LAST100);
+    each->io.FLOG.close();
+    kept->io.FLOG.close();
+    EXPECT_EQ(each->io.COUNT10, kept->io.COUNT10);
+    EXPECT_EQ(each->io.LAST100, kept->io.LAST100);
     EXPECT_EQ(each->chem.RTBISLOGGED1, kept->chem.RTBISLOGGED1);
     EXPECT_EQ(each->chem.RTBISLOGGED2, kept->chem.RTBISLOGGED2);
     EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "kept.log"));
     if (c.count > 0) {
-      EXPECT_NE(each->COUNT10, c.count10);  // the messages did reach the ring
+      EXPECT_NE(each->io.COUNT10, c.count10);  // the messages did reach the ring
     }
   }
 }

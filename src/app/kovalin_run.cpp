@@ -27,6 +27,7 @@
 #include "shell/inputs/atmosphere_series.h"
 #include "shell/inputs/monthly_weather_file.h"
 #include "model/frame/phase_times.h"
+#include "shell/inputs/soft_constants_file.h"
 #include "shell/run/annual_cycle.h"
 #include "shell/run/batch_file.h"
 #include "shell/run/folder_lock.h"
@@ -178,7 +179,7 @@ struct Options {
   bool keep_files = false, capacity = false, no_clay_migration = false,
        no_physical_weathering = false, turning_plow = false, forced = false,
        no_climate = false, no_bioturbation = false, no_fertilization = false, no_events = false,
-       daily_tdd = false, quiet = false, check = false;
+       daily_tdd = false, quiet = false, check = false, soft_constant_keys = false;
   std::optional<BBCChoice> bbc;
   SaltLossRule salt_loss = SaltLossRule::SiltSand;
   std::optional<std::string> monitor;
@@ -437,6 +438,10 @@ int main(int argc, char** argv) {
   app.add_flag("--check", o.check,
                "only read and check the inputs; exit 0 when the run could start, 2 otherwise");
 
+  app.add_flag("--soft-constant-keys", o.soft_constant_keys,
+               "print the key of every soft constant (the text its line in "
+               "\"SoftConstants.txt\" holds), one a line, and exit");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -444,6 +449,12 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kExitUsage;
+  }
+  if (o.soft_constant_keys) {
+    for (const auto& k : SOFT_CONSTANT_KEYS) std::cout << k.key << '\n';
+    for (int m = 1; m <= NRMINERALS; ++m)
+      for (int p = 1; p <= NRPARAMS; ++p) std::cout << mineral_key(m, p) << '\n';
+    return kExitOk;
   }
   if (o.simd != SimdLevel::Auto && !simd_supported(o.simd)) {
     error(std::string("--simd ") + simd_name(o.simd) + ": this processor does not offer it");

@@ -6,7 +6,7 @@
   kovalin-sweep submit SWEEP [--wait]          run them as a Slurm job array
   kovalin-sweep task SWEEP [--row ID]          one row (the array task's body)
   kovalin-sweep status SWEEP                   the state of every row
-  kovalin-sweep gather SWEEP VAR...            one table per time-depth variable
+  kovalin-sweep gather SWEEP VAR... [--netcdf F] one table per time-depth variable
 
 The table has one row per run and a header naming what each column varies:
   id                     row id (letters, digits, "_", "-"; the row's folder name)
@@ -16,9 +16,10 @@ The table has one row per run and a header naming what each column varies:
   soft:KEY               soft constant whose key text in "SoftConstants.txt" is KEY
   series:FILE:LINE:FIELD number in field FIELD (counted from 1, blank separated)
                          of line LINE of the scenario file FILE
-Every row is run in parts (each part continues the previous one from its
-continuation folder), so a row stopped by a signal or a time limit goes on
-from its last complete year when the sweep is run or submitted again.
+A row stopped by a signal or a time limit goes on from its last complete year
+when the sweep is run or submitted again: the next part of the row continues
+the previous one from its continuation folder for the years still left (so
+its last year is still one year before present, as in an uninterrupted run).
 
 Values from the table never become part of a path outside the sweep folder
 and never pass through a shell: every program is started with an argument
@@ -300,8 +301,6 @@ def cmd_prepare(a):
         if not arg.startswith("--") or arg.split("=")[0] in OWN_OPTIONS:
             raise SweepError("--run-arg \"%s\": an option of kovalin-run other than %s" %
                              (printable(arg), ", ".join(sorted(OWN_OPTIONS))))
-    if a.years_per_part is not None and a.years_per_part < 1:
-        raise SweepError("--years-per-part is at least 1")
     table = Table(Path(a.table), base, soft_constant_keys(kovalin_run), a.years)
     sweep.mkdir(parents=True, exist_ok=True)
     shutil.copy2(a.table, sweep / "table.csv")
@@ -313,7 +312,6 @@ def cmd_prepare(a):
         "base": str(base),
         "kovalin_run": str(kovalin_run),
         "run_args": a.run_arg,
-        "years_per_part": a.years_per_part,
         "rows": [{"id": r["id"], "years": r["years"], "site": r["site"]} for r in table.rows],
     })
     print("Prepared %d rows in %s" % (len(table.rows), sweep))
@@ -397,7 +395,6 @@ def run_row(sweep, row, stop, quiet=False):
     """Runs a row's missing parts. True when the row is complete."""
     rdir = sweep.row_dir(row)
     run = sweep.conf["kovalin_run"]
-    per_part = sweep.conf.get("years_per_part")
     while True:
         state, done, parts = row_state(sweep, row)
         if state in ("done", "failed"):
@@ -420,8 +417,7 @@ def run_row(sweep, row, stop, quiet=False):
             # The series and other files of the scenario (not carried by
             # the continuation set).
             copy_files(rdir / "scenario", folder, skip_existing=True)
-        left = row["years"] - done
-        years = min(left, per_part) if per_part else left
+        years = row["years"] - done
         argv = [run, "--quiet", "--years", str(years)]
         for opt, value in sorted(row["site"].items()):
             argv += [opt, value]
@@ -508,7 +504,8 @@ def report(sweep):
     bad = 0
     for r in sweep.rows:
         state, done, parts = row_state(sweep, r)
-        print("%-20s %-8s %6d of %6d years in %d parts" % (r["id"], state, done, r["years"], len(parts)))
+        print("%-20s %-8s %6d of %6d years in %d part%s" %
+              (r["id"], state, done, r["years"], len(parts), "" if len(parts) == 1 else "s"))
         bad += state != "done"
     return 0 if bad == 0 else 1
 
@@ -551,12 +548,18 @@ def read_tdd(path, years):
 
 def cmd_gather(a):
     sweep = Sweep(a.sweep)
+    if not a.var and not a.netcdf:
+        raise SweepError("name the variables to gather, or --netcdf FILE")
+    if a.netcdf and not a.netcdf.endswith(".nc"):
+        raise SweepError("--netcdf \"%s\": the name of a NetCDF file ends in \".nc\"" % printable(a.netcdf))
     out = sweep.dir / "gathered"
     out.mkdir(exist_ok=True)
     names = [tdd_name(v) for v in a.var]
     unfinished = [r["id"] for r in sweep.rows if row_state(sweep, r)[0] != "done"]
     if unfinished:
         say("rows not finished (left out): " + ", ".join(unfinished))
+    if a.netcdf:
+        gather_netcdf(sweep, out, Path(a.netcdf).resolve())
     for name in names:
         table = []  # (id, year, values)
         width = 0
@@ -585,6 +588,27 @@ def cmd_gather(a):
     return 1 if unfinished else 0
 
 
+def gather_netcdf(sweep, out, target):
+    """All time-depth variables of the finished rows in one NetCDF file with
+    a run dimension (kovalin-netcdf beside kovalin-run writes it)."""
+    listing = []
+    for r in sweep.rows:
+        state, _, parts = row_state(sweep, r)
+        if state == "done":
+            listing += ["%s\t%d\t%s" % (r["id"], s["years_done"], folder) for folder, s in parts]
+    if not listing:
+        raise SweepError("no finished row to write")
+    if any("\n" in l or "\r" in l for l in listing):
+        raise SweepError("the sweep folder's path holds a line break; kovalin-netcdf cannot list it")
+    runs = out / "runs.txt"
+    write_text(runs, "\n".join(listing) + "\n")
+    tool = Path(sweep.conf["kovalin_run"]).with_name("kovalin-netcdf")
+    r = subprocess.run([str(tool), "--runs", str(runs), str(target)])
+    if r.returncode != 0:
+        raise SweepError("%s ended with status %d" % (tool, r.returncode))
+    print("%s: %d rows" % (target, len({l.split("\t")[0] for l in listing})))
+
+
 # ------------------------------------------------------------------ main
 
 def main(argv):
@@ -596,8 +620,6 @@ def main(argv):
     p.add_argument("table", help="CSV table of variations, one row per run")
     p.add_argument("sweep", help="new sweep folder")
     p.add_argument("--years", type=int, help="years of the rows without a years column")
-    p.add_argument("--years-per-part", type=int,
-                   help="run each row in parts of at most this many years (each part a continuation)")
     p.add_argument("--run-arg", action="append", default=[],
                    help="option given to every kovalin-run (repeat; --run-arg=--no-events)")
     p.add_argument("--kovalin-run", help="the kovalin-run to use (default: the one beside this program)")
@@ -621,7 +643,9 @@ def main(argv):
     p.set_defaults(func=cmd_status)
     p = sub.add_parser("gather", help="one table per time-depth variable")
     p.add_argument("sweep")
-    p.add_argument("var", nargs="+", help="variable name or time-depth file name")
+    p.add_argument("var", nargs="*", help="variable name or time-depth file name")
+    p.add_argument("--netcdf", help="also every time-depth variable of the finished rows in one "
+                   "NetCDF file (name ending in .nc) with a run dimension")
     p.set_defaults(func=cmd_gather)
     a = ap.parse_args(argv)
     try:

@@ -1,6 +1,6 @@
 // kovalin-sweep through a real single-node Slurm (scripts/slurm-single-node):
-// a four-row job array whose rows run in parts of one year, against four
-// single runs. Needs root and the Debian packages slurm-wlm and munge.
+// a four-row job array against four single runs. Needs root and the Debian
+// packages slurm-wlm and munge.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -51,16 +51,14 @@ TEST(SweepSlurm, FourRowArrayEqualsFourSingleRuns) {
     table += std::string(row.id) + ",2," + row.slope + "," + row.latitude + "," + row.k_hum + "\n";
   write_text(work / "t.csv", table);
   const fs::path sw = work / "sweep";
-  r = sweep({"prepare", base.path().string(), (work / "t.csv").string(), sw.string(),
-             "--years-per-part", "1"},
-            work.path());
+  r = sweep({"prepare", base.path().string(), (work / "t.csv").string(), sw.string()}, work.path());
   ASSERT_EQ(r.status, 0) << r.err;
   r = sweep({"submit", sw.string(), "--wait", "--sbatch-arg=--time=20"}, work.path());
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("Submitted batch job"), std::string::npos) << r.out;
   for (const auto& row : rows)
     EXPECT_NE(r.out.find(std::string(row.id) + std::string(20 - std::string(row.id).size(), ' ') +
-                         " done          2 of      2 years in 2 parts"),
+                         " done          2 of      2 years in 1 part\n"),
               std::string::npos)
         << r.out;
   // Every array task wrote its log.
@@ -73,7 +71,7 @@ TEST(SweepSlurm, FourRowArrayEqualsFourSingleRuns) {
     const fs::path single = work / (std::string("single-") + row.id);
     test::single_run(base.path(), single, std::string(row.k_hum) + " rate for humus pool\n",
                      {"--years", "2", "--slope", row.slope, "--latitude", row.latitude}, work.path());
-    test::expect_same_end_state(single, sw / "rows" / row.id / "part2");
+    test::expect_same_end_state(single, sw / "rows" / row.id / "part1");
   }
   if (!was_running) test::exec_program({script, "stop"}, work.path());
 }

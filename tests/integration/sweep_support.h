@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@
 
 namespace kovalin::test {
 
-// Runs `argv` (argv[0] a path) with its output in files of `logs`.
-inline RunResult exec_program(const std::vector<std::string>& argv, const std::filesystem::path& logs) {
+// Starts `argv` (argv[0] a path) with its output in files of `logs`.
+inline pid_t start_program(const std::vector<std::string>& argv, const std::filesystem::path& logs) {
   const std::filesystem::path out = logs / "exec.out", err = logs / "exec.err";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -39,6 +40,12 @@ inline RunResult exec_program(const std::vector<std::string>& argv, const std::f
     execv(a[0], a.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for a program started by start_program.
+inline RunResult wait_program(pid_t pid, const std::filesystem::path& logs) {
+  const std::filesystem::path out = logs / "exec.out", err = logs / "exec.err";
   int raw = 0;
   waitpid(pid, &raw, 0);
   RunResult r;
@@ -46,6 +53,11 @@ inline RunResult exec_program(const std::vector<std::string>& argv, const std::f
   r.out = slurp(out);
   r.err = slurp(err);
   return r;
+}
+
+// Runs `argv` (argv[0] a path) with its output in files of `logs`.
+inline RunResult exec_program(const std::vector<std::string>& argv, const std::filesystem::path& logs) {
+  return wait_program(start_program(argv, logs), logs);
 }
 
 inline RunResult sweep(std::vector<std::string> args, const std::filesystem::path& logs) {
@@ -91,6 +103,53 @@ inline void expect_same_end_state(const std::filesystem::path& single,
     b->FIRSTYEAR = a->FIRSTYEAR;
     EXPECT_TRUE(*a == *b) << f << " differs in " << last_part;
   }
+}
+
+}  // namespace kovalin::test
+
+namespace kovalin::test {
+
+// The values of the year lines of a time-depth file, as text.
+inline std::vector<std::vector<std::string>> tdd_words(const std::filesystem::path& file) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(slurp(file));
+  std::string line;
+  for (int i = 0; i < 3 && std::getline(in, line); ++i) {
+  }
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> v;
+    std::string w;
+    while (words >> w) v.push_back(w);
+    if (!v.empty()) out.push_back(v);
+  }
+  return out;
+}
+
+// The lines of row `id` in a gathered table ("id,year,values...") equal the
+// year lines of a single run's time-depth file, years numbered from 1.
+inline void expect_gathered_equal(const std::filesystem::path& csv, const std::string& id,
+                                  const std::filesystem::path& tdd) {
+  const auto want = tdd_words(tdd);
+  ASSERT_FALSE(want.empty()) << tdd << " holds no year";
+  std::istringstream in(slurp(csv));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.substr(0, 10), "id,year,1,") << csv;
+  size_t year = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::istringstream c(line);
+    std::string cell;
+    while (std::getline(c, cell, ',')) cells.push_back(cell);
+    if (cells.empty() || cells[0] != id) continue;
+    ASSERT_LT(year, want.size()) << csv << ": more years for " << id;
+    EXPECT_EQ(cells[1], std::to_string(year + 1)) << csv;
+    EXPECT_TRUE(std::vector<std::string>(cells.begin() + 2, cells.end()) == want[year])
+        << csv << " " << id << " year " << year + 1 << " differs from " << tdd;
+    ++year;
+  }
+  EXPECT_EQ(year, want.size()) << csv << " " << id;
 }
 
 }  // namespace kovalin::test

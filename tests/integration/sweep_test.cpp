@@ -3,6 +3,9 @@
 // and a row whose part was killed going on from its last complete part.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,28 +95,46 @@ TEST(SweepTable, RowValuesChangeOnlyTheRowsScenario) {
   EXPECT_EQ(slurp(s / "LoessSoilWater.txt"), slurp(base / "LoessSoilWater.txt"));
 }
 
-// Two rows of two years, each run in parts of one year (the second part
-// continues the first): the same end state as single runs of two years. A
-// part ended without its status (a killed task) is run again from the part
-// before it.
-TEST(SweepRun, RowsRunInPartsEqualSingleRunsAndAKilledPartIsRunAgain) {
+// Two rows of four years, stopped by a signal to the sweep after their
+// first year and run again: each row goes on in a second part from the
+// continuation set of the first, and ends as a single run of four years.
+// A part ended without its status (a killed task) is run again from the
+// part before it.
+TEST(SweepRun, StoppedRowsGoOnFromTheirContinuationAndEqualSingleRuns) {
   ScratchDir base("sweepbase"), work("sweepwork");
   test::short_base(base.path());
   write_text(work / "t.csv",
              "id,years,site:latitude,soft:rate for humus pool\n"
-             "north,2,60,0.02\n"
-             "south,2,35.5,0.05\n");
+             "north,4,60,0.02\n"
+             "south,4,35.5,0.05\n");
   const fs::path sw = work / "sweep";
   test::RunResult r = sweep({"prepare", base.path().string(), (work / "t.csv").string(), sw.string(),
-                             "--years-per-part", "1", "--run-arg=--no-physical-weathering"},
+                             "--run-arg=--no-physical-weathering"},
                             work.path());
   ASSERT_EQ(r.status, 0) << r.err;
+  const pid_t pid = test::start_program({KOVALIN_SWEEP_EXE, "run", sw.string(), "--jobs", "2"}, work.path());
+  ASSERT_GT(pid, 0);
+  // SIGTERM once both rows have finished a year: they stop after the year
+  // they are in.
+  for (int i = 0; i < 2400 && !(fs::exists(sw / "rows/north/part1/LC000001.SUM") &&
+                                fs::exists(sw / "rows/south/part1/LC000001.SUM"));
+       ++i)
+    usleep(50000);
+  kill(pid, SIGTERM);
+  r = test::wait_program(pid, work.path());
+  EXPECT_EQ(r.status, 1) << r.err << r.out;
+  for (const char* row : {"north", "south"}) {
+    EXPECT_NE(r.out.find(std::string("row ") + row + ": part 1 stopped ("), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(sw / "rows" / row / "part1/continuation/continue.rec")) << row;
+  }
+  EXPECT_NE(r.out.find("north                started "), std::string::npos) << r.out;
+
   r = sweep({"run", sw.string(), "--jobs", "2"}, work.path());
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  for (const char* row : {"north", "south"})
-    for (const char* f : {"part1.json", "part2.json", "part2/ContinueReport.txt"})
-      EXPECT_TRUE(fs::exists(sw / "rows" / row / f)) << row << " " << f;
-  EXPECT_FALSE(fs::exists(sw / "rows" / "north" / "part3"));
+  for (const char* row : {"north", "south"}) {
+    EXPECT_NE(r.out.find(std::string("row ") + row + ": part 2 done ("), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(sw / "rows" / row / "part2/ContinueReport.txt")) << row;
+  }
 
   // The second part of "north" lost its status: it runs again, "south" not.
   const fs::path south_log = sw / "rows" / "south" / "part2.log";
@@ -121,11 +142,11 @@ TEST(SweepRun, RowsRunInPartsEqualSingleRunsAndAKilledPartIsRunAgain) {
   fs::remove(sw / "rows" / "north" / "part2.json");
   r = sweep({"status", sw.string()}, work.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("north                started       1 of      2 years in 1 parts"),
-            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("north                started "), std::string::npos) << r.out;
   r = sweep({"run", sw.string(), "--jobs", "1"}, work.path());
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  EXPECT_EQ(r.out, "row north: part 2 done (1 of 1 years)\n");
+  EXPECT_EQ(r.out.find("row north: part 2 done ("), 0u) << r.out;
+  EXPECT_EQ(r.out.find("south"), std::string::npos) << r.out;
   EXPECT_EQ(slurp(south_log), "untouched");
 
   const struct {
@@ -137,7 +158,7 @@ TEST(SweepRun, RowsRunInPartsEqualSingleRunsAndAKilledPartIsRunAgain) {
     SCOPED_TRACE(row.id);
     const fs::path single = work / (std::string("single-") + row.id);
     test::single_run(base.path(), single, row.soft,
-                     {"--years", "2", "--latitude", row.latitude, "--no-physical-weathering"},
+                     {"--years", "4", "--latitude", row.latitude, "--no-physical-weathering"},
                      work.path());
     test::expect_same_end_state(single, sw / "rows" / row.id / "part2");
   }

@@ -28,6 +28,32 @@ double pw_particle_mass(const ParticleClasses& pc, int c) {
   return x * x * x * pc.PW_PARDEN[c] / 100.0;
 }
 
+void init_particle_compartment(ParticleClasses& pc, const DATAREC& rec, int j) {
+  for (int c = 1; c <= PW_NCLASSES; ++c) {
+    pc.PW_K[c][j] = pc.PW_S[c][j] = 0;
+    pc.PW_G[c][j] = pc.MASS[c][j] = 0.0;
+  }
+  // Shares of the mineral part (everything but the organic matter); the
+  // counts stand for the mineral mass RHO * DLZ * D / 100, the same sand,
+  // silt and clay masses the record holds.
+  const double D = 100.0 - 1.7 * rec.OC[j];
+  if (D <= 0) return;
+  const double sand = 100.0 - rec.CLAY[j] - rec.SILT[j] - 1.7 * rec.OC[j];
+  const double mineral_mass = rec.RHO[j] * rec.DLZ * D / 100.0;  // kg/m2
+  for (int c = 1; c <= PW_NCLASSES; ++c) {
+    double g;
+    if (c <= 5)
+      g = 0.2 * sand / D;
+    else if (c <= 10)
+      g = 0.2 * rec.SILT[j] / D;
+    else
+      g = rec.CLAY[j] / D;
+    pc.PW_G[c][j] = g;
+    pc.PW_K[c][j] = round_count(g * mineral_mass / pw_particle_mass(pc, c));
+    pc.MASS[c][j] = 100.0 * g * mineral_mass;
+  }
+}
+
 void init_particle_classes(ParticleClasses& pc, const DATAREC& init) {
   for (int c = 1; c <= PW_NCLASSES; ++c) {
     pc.PW_X[c] = kSizes[c];
@@ -37,27 +63,7 @@ void init_particle_classes(ParticleClasses& pc, const DATAREC& init) {
   for (auto& row : pc.PW_S) row.fill(0);
   for (auto& row : pc.PW_G) row.fill(0.0);
   for (auto& row : pc.MASS) row.fill(0.0);
-  for (int j = 1; j <= init.NOLAYERS && j <= MAXLAYERS; ++j) {
-    // Shares of the mineral part (everything but the organic matter); the
-    // counts stand for the mineral mass RHO * DLZ * D / 100, the same sand,
-    // silt and clay masses the record holds.
-    const double D = 100.0 - 1.7 * init.OC[j];
-    if (D <= 0) continue;
-    const double sand = 100.0 - init.CLAY[j] - init.SILT[j] - 1.7 * init.OC[j];
-    const double mineral_mass = init.RHO[j] * init.DLZ * D / 100.0;  // kg/m2
-    for (int c = 1; c <= PW_NCLASSES; ++c) {
-      double g;
-      if (c <= 5)
-        g = 0.2 * sand / D;
-      else if (c <= 10)
-        g = 0.2 * init.SILT[j] / D;
-      else
-        g = init.CLAY[j] / D;
-      pc.PW_G[c][j] = g;
-      pc.PW_K[c][j] = round_count(g * mineral_mass / pw_particle_mass(pc, c));
-      pc.MASS[c][j] = 100.0 * g * mineral_mass;
-    }
-  }
+  for (int j = 1; j <= init.NOLAYERS && j <= MAXLAYERS; ++j) init_particle_compartment(pc, init, j);
   pc.ready = true;
 }
 

@@ -41,6 +41,9 @@ double pw_particle_mass(const ParticleClasses& pc, int c);
 // particle densities and the counts of every compartment, so that the
 // counts stand for the record's sand, silt and clay masses.
 void init_particle_classes(ParticleClasses& pc, const DATAREC& init);
+// The same for compartment j of `rec` alone (class sizes and densities must
+// be set): used for compartments laid down by deposition.
+void init_particle_compartment(ParticleClasses& pc, const DATAREC& rec, int j);
 
 // Split probability per heat step for a rate of temperature change dtdt
 // (degC/d): linear up to dtdt_pmax, pmax from there on.

@@ -7,7 +7,10 @@
 
 namespace kovalin {
 
-void SHIFT1PROFILE(PROFILE& p, int nr, int layers) {
+namespace {
+
+template <class Array>
+void shift_one(Array& p, int nr, int layers) {
   layers = std::clamp(layers, 0, MAXLAYERS);
   if (nr > 0) {
     const int last = std::min(layers + nr, MAXLAYERS);
@@ -20,6 +23,14 @@ void SHIFT1PROFILE(PROFILE& p, int nr, int layers) {
   } else if (nr < 0) {
     for (int j = 1; j <= layers + nr && j - nr <= MAXLAYERS; ++j) p[j] = p[j - nr];
   }
+}
+
+}  // namespace
+
+void SHIFT1PROFILE(PROFILE& p, int nr, int layers) { shift_one(p, nr, layers); }
+
+void SHIFT1PROFILE(std::array<std::int64_t, MAXLAYERS + 1>& p, int nr, int layers) {
+  shift_one(p, nr, layers);
 }
 
 namespace {
@@ -82,6 +93,18 @@ bool SHIFTCOMPARTMENTS(ShellState& st, int nr) {
   RadiocarbonRatios& fk = st.driver.FK;
   for (PROFILE* x : {&fk.FK_DPM, &fk.FK_RPM, &fk.FK_BIO, &fk.FK_HUM, &fk.FK_IOM})
     SHIFT1PROFILE(*x, nr, c);
+  WeatheringIndices& wi = st.driver.INDICES;
+  for (PROFILE* x : {&wi.CIA, &wi.INDEXB, &wi.CIW, &wi.PIA, &wi.WI, &wi.CPA, &wi.TRB,
+                     &wi.AL2O3INIT, &wi.CAOINIT, &wi.NA2OINIT})
+    SHIFT1PROFILE(*x, nr, c);
+  // Particle counts of physical weathering, when the run keeps them.
+  ParticleClasses& pw = st.driver.PW;
+  if (pw.ready)
+    for (int k = 1; k <= PW_NCLASSES; ++k) {
+      SHIFT1PROFILE(pw.PW_S[k], nr, c);
+      SHIFT1PROFILE(pw.PW_K[k], nr, c);
+      SHIFT1PROFILE(pw.PW_G[k], nr, c);
+    }
   for (DATAREC* d : {&in, &out}) {
     d->NOLAYERS += nr;
     d->PDEPTH += nr * d->DLZ;

@@ -2,6 +2,9 @@
 // compartments.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "core/constants.h"
 
 namespace kovalin {
@@ -15,9 +18,12 @@ struct ShellState;
 // moves up; elements below layers + nr keep their former values. Element 0
 // is never touched. Indices stay within 1..MAXLAYERS whatever the arguments.
 void SHIFT1PROFILE(PROFILE& profile, int nr, int layers);
+// The same for a profile of particle counts.
+void SHIFT1PROFILE(std::array<std::int64_t, MAXLAYERS + 1>& profile, int nr, int layers);
 
 // Shifts every per-compartment array of DATAYEARIN and DATAYEAROUT (and the
-// driver's radiocarbon ratios) once by nr and updates the compartment count
+// driver's radiocarbon ratios, weathering indices and, when kept, particle
+// counts of physical weathering) once by nr and updates the compartment count
 // and the profile depth of both records. A shift that would leave no
 // compartment or more than MAXLAYERS changes nothing and returns false.
 bool SHIFTCOMPARTMENTS(ShellState& st, int nr);

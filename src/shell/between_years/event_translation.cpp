@@ -1,10 +1,13 @@
 #include "shell/between_years/event_translation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/textio.h"
 #include "model/datarec.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/between_years/compartment_shift.h"
 #include "shell/run/shell_state.h"
 
@@ -201,6 +204,9 @@ bool deposit(ShellState& st, int n, const DepositedMaterial& m) {
     deposit_into(st, in, j, m, calcite, gypsum, in.AVETEM[1]);
     deposit_into(st, out, j, m, calcite, gypsum, st.DATAINIT->AVETEM[1]);
   }
+  // Particle counts of the deposited compartments as at the start of a run.
+  if (st.driver.PW.ready)
+    for (int j = 1; j <= n; ++j) init_particle_compartment(st.driver.PW, in, j);
   return true;
 }
 
@@ -243,6 +249,52 @@ void slash_burn(ShellState& st, int n, double f_atm, double f_iom, double f_hum)
         (*p)[k][1] += (*p)[k][0];
         (*p)[k][0] = 0;
       }
+}
+
+bool vgn_change(ShellState& st, long long n, const std::string& rest) {
+  DATAREC& in = *st.DATAYEARIN;
+  const auto a = rest.find_first_not_of(' ');
+  const std::string name =
+      a == std::string::npos ? std::string() : rest.substr(a, rest.find_last_not_of(' ') - a + 1);
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(st.dir / name, ec)) {
+    st.log.DSHOWMESSAGE("Year " + st.CURRENTYEAR + "; Not fatal: " + name +
+                        " not found; VGNChange ignored.");
+    return false;
+  }
+  // Parameters for compartments beyond the profile have no compartment to go to.
+  const int layers = std::clamp(in.NOLAYERS, 0, MAXLAYERS);
+  const int m = static_cast<int>(std::clamp<long long>(n, 0, layers));
+  TextReader f = TextReader::open(st.dir / name);
+  f.readln();
+  MeasuredVanGenuchten v = st.driver.VGN;
+  for (int j = 1; j <= m; ++j) {
+    const double ts = f.read_real("saturated water content");
+    const double tr = f.read_real("residual water content");
+    const double al = f.read_real("alpha");
+    const double en = f.read_real("n");
+    const double el = f.read_real("gamma");
+    const double ks = f.read_real("saturated conductivity");
+    if (!(ts > 0 && ts <= 1 && tr >= 0 && tr < ts && al > 0 && en > 1 && ks > 0))
+      throw InOutError("van Genuchten parameters of compartment " + std::to_string(j) +
+                           " outside their range (0 < theta_s <= 1, 0 <= theta_r < theta_s, "
+                           "alpha > 0, n > 1, Ks > 0)",
+                       name, f.line());
+    f.readln();
+    v.VGNTS[j] = ts, v.VGNTR[j] = tr, v.VGNAL[j] = al, v.VGNEN[j] = en, v.VGNEL[j] = el;
+    v.VGNKS[j] = ks;
+  }
+  // The measured pore space never exceeds that of the compartment's solids.
+  for (int j = 1; j <= m; ++j) {
+    in.PARDEN[j] = 100 / ((100 - in.CLAY[j] - 1.7 * in.OC[j]) / in.RHOS1 + in.CLAY[j] / in.RHOS2 +
+                          1.7 * in.OC[j] / in.RHOS3);
+    v.VGNTS[j] = std::min(v.VGNTS[j], std::max(1 - in.RHO[j] / in.PARDEN[j], 0.05));
+    v.VGNTR[j] = std::max(std::min(v.VGNTR[j], v.VGNTS[j] - 0.01), 0.0);
+    v.VGNEM[j] = 1 - 1 / v.VGNEN[j];
+  }
+  st.driver.VGN = v;
+  for (int j = 1; j <= layers; ++j) in.VGNMEASURED[j] = j <= m;
+  return true;
 }
 
 bool apply_event(ShellState& st, int year, const std::string& keyword, long long n,
@@ -307,9 +359,7 @@ bool apply_event(ShellState& st, int year, const std::string& keyword, long long
     slash_burn(st, static_cast<int>(std::min<long long>(n, in.NOLAYERS)), fa, fi, fh);
     return true;
   }
-  if (keyword == "VGNChange")
-    return refuse("measured hydraulic parameters are not imposed in this version; VGNChange "
-                  "ignored.");
+  if (keyword == "VGNChange") return vgn_change(st, n, rest);
   return true;
 }
 

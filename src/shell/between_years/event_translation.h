@@ -24,14 +24,21 @@ DepositedMaterial parse_deposition(const std::string& rest);
 // Applies the event of year `year` (1 = first simulated year) with keyword
 // and compartment count n and the line's own values. Returns false when the
 // event cannot be applied (it then changes nothing and a message says why).
-// Events that are not built ("VGNChange") leave the profile unchanged and
-// return false with a message.
 bool apply_event(ShellState& st, int year, const std::string& keyword, long long n,
                  const std::string& rest);
 
 // Slash-and-burn over compartments 1..n with the shares of the burnt
 // carbon lost to the air, turned into inert organic matter and into humus.
 void slash_burn(ShellState& st, int n, double f_atm, double f_iom, double f_hum);
+
+// Measured van Genuchten parameters of compartments 1..n from the file named
+// in `rest` (first line skipped, then theta_s, theta_r, alpha (1/cm), n,
+// gamma, Ks (mm/d) per compartment) into the driver's measured parameters;
+// those compartments use them from this year on, the others the prediction
+// from their texture. A missing file is a message and changes nothing
+// (returns false); a short file or a value outside its range is an input
+// failure. Parameters beyond the profile's compartments are not used.
+bool vgn_change(ShellState& st, long long n, const std::string& rest);
 
 // Deposits n compartments of the given material on top of the profile.
 bool deposit(ShellState& st, int n, const DepositedMaterial& m);

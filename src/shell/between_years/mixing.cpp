@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "core/textio.h"
 #include "model/datarec.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/between_years/oc_cec.h"
 #include "shell/run/shell_state.h"
 
@@ -111,6 +114,51 @@ void mix_per_carrier(const MixingZone& z, double dlz, PROFILE& x, const PROFILE&
 
 }  // namespace
 
+void MIXCOUNTS(const MixingZone& z, std::array<std::int64_t, MAXLAYERS + 1>& K) {
+  if (z.empty()) return;
+  __extension__ using Wide = __int128;  // a zone's total count may exceed 64 bits
+  Wide total = 0;
+  long double pool = 0;
+  for (int i = z.TOPCOMP; i <= z.BOTCOMP; ++i) {
+    total += K[i];
+    pool += static_cast<long double>(z.FRACMIXED[i]) * static_cast<long double>(K[i]);
+  }
+  const long double share = pool / z.SUMFRAC;
+  // Whole particles first; the particles the rounding left over go one by one
+  // to the mixed compartments with the largest remainders (the earlier one
+  // first on a tie), so that the zone keeps its count exactly.
+  std::array<long double, MAXLAYERS + 1> rest{};
+  std::vector<int> mixed;
+  Wide placed = 0;
+  for (int i = z.TOPCOMP; i <= z.BOTCOMP; ++i) {
+    const long double f = z.FRACMIXED[i];
+    if (f == 0) {
+      placed += K[i];
+      continue;
+    }
+    const long double v = std::max((1 - f) * static_cast<long double>(K[i]) + f * share, 0.0L);
+    const long double whole = std::floor(v);
+    K[i] = static_cast<std::int64_t>(whole);
+    rest[i] = v - whole;
+    placed += K[i];
+    mixed.push_back(i);
+  }
+  if (mixed.empty()) return;
+  std::stable_sort(mixed.begin(), mixed.end(), [&](int a, int b) { return rest[a] > rest[b]; });
+  Wide left = total - placed;
+  for (size_t n = 0; left > 0; ++n, --left) ++K[mixed[n % mixed.size()]];
+  while (left < 0) {  // too many placed: taken back from the smallest remainders
+    bool taken = false;
+    for (auto it = mixed.rbegin(); it != mixed.rend() && left < 0; ++it)
+      if (K[*it] > 0) {
+        --K[*it];
+        ++left;
+        taken = true;
+      }
+    if (!taken) break;
+  }
+}
+
 void TURBATION(ShellState& st, double DTOP, double DMAX, double DBOT,
                double FRACTOP, double FRACMAX, double FRACBOT) {
   st.log.SINGLETRACEWRITELN("Entering Turbation");
@@ -122,6 +170,22 @@ void TURBATION(ShellState& st, double DTOP, double DMAX, double DBOT,
   const PROFILE OLDRHO = r.RHO;
   const PROFILE OLDAW = r.AW;
   MIXTEXTURE(st, r, z);
+
+  // Particle counts of physical weathering move with the soil; the class
+  // shares and masses follow the mixed counts.
+  ParticleClasses& pw = st.driver.PW;
+  if (pw.ready) {
+    for (int c = 1; c <= PW_NCLASSES; ++c) MIXCOUNTS(z, pw.PW_K[c]);
+    for (int i = 1; i <= std::min(n, MAXLAYERS); ++i) {
+      const double mineral = r.RHO[i] * dlz * (100 - 1.7 * r.OC[i]) / 100;  // kg/m2
+      for (int c = 1; c <= PW_NCLASSES; ++c) {
+        const double mass = static_cast<double>(pw.PW_K[c][i]) * pw_particle_mass(pw, c);
+        pw.PW_G[c][i] = mineral > 0 ? mass / mineral : 0;
+        pw.MASS[c][i] = 100 * mass;
+      }
+      pw.MASS[PW_CLAYCLASS][i] = 100 * r.CLAYM[i];
+    }
+  }
 
   // Dissolved species, as amounts of solution.
   for (PROFILE* x : {&r.SEA[5], &r.SEA[6], &r.HCO3, &r.CO3, &r.SEA[1], &r.SEA[2], &r.SEA[3],

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "core/constants.h"
 
@@ -29,6 +30,11 @@ MixingZone mixing_zone(int nolayers, double dlz, double DTOP, double DMAX, doubl
 // part and receives its share of the pool of the mixed parts. A zone whose
 // fractions are all 0 leaves the profile unchanged.
 void MIXCHEM(const MixingZone& z, PROFILE& CHEMMASS);
+
+// Mixes one profile of particle counts like MIXCHEM, in whole particles: the
+// zone keeps its total count exactly and a compartment with fraction 0 keeps
+// its count.
+void MIXCOUNTS(const MixingZone& z, std::array<std::int64_t, MAXLAYERS + 1>& K);
 
 // Mixes the clay, silt, sand and organic-carbon masses and the water of the
 // zone of `rec` and recomputes its texture, bulk density and water content.

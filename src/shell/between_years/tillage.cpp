@@ -4,16 +4,24 @@
 
 #include "core/textio.h"
 #include "model/datarec.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/between_years/mixing.h"
 #include "shell/run/shell_state.h"
 
 namespace kovalin {
 
-void TURNPLOW1PROFILE(PROFILE& p, int n) {
+namespace {
+
+template <class Array>
+void turn(Array& p, int n) {
   if (n <= 0) return;
-  const PROFILE copy = p;
+  const Array copy = p;
   for (int i = 1; i <= n; ++i) p[i] = copy[n - i + 1];
 }
+
+}  // namespace
+
+void TURNPLOW1PROFILE(PROFILE& p, int n) { turn(p, n); }
 
 namespace {
 
@@ -84,6 +92,14 @@ void EMULATETURNINGPLOW(ShellState& st, int PLOWEDCOMP) {
     turn_minerals(out, n);
     turn_soil(in, n);
     turn_soil(out, n);
+    // Particle counts of physical weathering, when the run keeps them.
+    ParticleClasses& pw = st.driver.PW;
+    if (pw.ready)
+      for (int c = 1; c <= PW_NCLASSES; ++c) {
+        turn(pw.PW_S[c], n);
+        turn(pw.PW_K[c], n);
+        turn(pw.PW_G[c], n);
+      }
   }
   st.log.SINGLETRACEWRITELN("Leaving EmulateTurningPlow");
 }

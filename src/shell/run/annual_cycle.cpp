@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/frame/percol.h"
+#include "model/water/hydraulics_state.h"
 #include "core/textio.h"
 #include "shell/run/continuation.h"
 #include "shell/run/crash_dump.h"
@@ -28,7 +29,9 @@
 #include "shell/between_years/radiocarbon_decay.h"
 #include "shell/between_years/oc_cec.h"
 #include "shell/between_years/recalc_oc.h"
+#include "shell/between_years/salt_loss.h"
 #include "shell/between_years/vegetation_of_year.h"
+#include "shell/between_years/weathering_indices.h"
 #include "shell/inputs/series_line.h"
 #include "shell/run/run_files.h"
 #include "shell/inputs/weathering_files.h"
@@ -295,12 +298,7 @@ void start_of_run(Run& r) {
   // leaves out so that nobody takes the run for a complete one.
   r.monitor.open(st.dir / r.set.monitor_name);
   r.monitor_line("Run description not available in this version.");
-  r.monitor_line(
-      "Not simulated in this version: salt-loss effects on texture, weathering indices.");
   r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
-  if (dv.EVENTSFILE)
-    r.monitor_line("Events: measured hydraulic parameters (\"VGNChange\") are not imposed in this "
-                   "version.");
   r.monitor_line(
       "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\".");
   if (r.continuation_present)
@@ -515,6 +513,17 @@ void run_year(Run& r, int I) {
     link.BIOTURBFILE = dv.BIOTURBFILE;
     link.DBOT = dv.DBOT;
     link.FRACTOP = dv.FRACTOP;
+    // Measured hydraulic parameters where an event imposed them.
+    VanGenuchtenParams measured;
+    const MeasuredVanGenuchten& v = dv.VGN;
+    measured.VGNTS = v.VGNTS, measured.VGNTR = v.VGNTR, measured.VGNAL = v.VGNAL;
+    measured.VGNEN = v.VGNEN, measured.VGNEL = v.VGNEL, measured.VGNKS = v.VGNKS;
+    measured.VGNEM = v.VGNEM;
+    struct Unlink {
+      ModelLinks& l;
+      ~Unlink() { l.MEASUREDVGN = nullptr; }  // the parameters live for this year only
+    } unlink{link};
+    link.MEASUREDVGN = &measured;
     dv.CHEMSTARTED = true;
     PERCOL(r.pm());
     dv.CHEMSTARTED = false;
@@ -570,8 +579,14 @@ void run_year(Run& r, int I) {
   r.out().OLDGYPA = r.in().GYPA;
   r.in() = r.out();
 
-  // Salt-loss effects on texture and the weathering indices are not built
-  // yet. The radiocarbon of the year decays.
+  // From the second year on the texture takes up the calcite and gypsum the
+  // year dissolved or precipitated (the first year of a continued run is not
+  // the first year of the soil); then the weathering indices of the end
+  // state, and the radiocarbon of the year decays.
+  if (I >= 2 || r.continuation_present)
+    EFFECTSALTLOSS(st, r.set.salt_loss, r.set.phys_weathering ? &dv.PW : nullptr);
+  WEATHERINGINDICES(r.init(), r.in(), dv.INDICES);
+  r.trace("bttnRunClick: just calculated weathering indices for current year");
   DECAY(r.in(), r.out(), dv.FK);
 
   // The time-depth files are not built yet.

@@ -10,6 +10,7 @@
 #include "core/constants.h"
 #include "model/minerals/physical_weathering.h"
 #include "shell/between_years/radiocarbon_decay.h"
+#include "shell/between_years/weathering_indices.h"
 #include "shell/run/carried_state.h"
 #include "shell/run/trace_ring.h"
 
@@ -72,6 +73,10 @@ struct DriverState {
 
   // Particle counts of physical weathering per size class and compartment.
   ParticleClasses PW;
+
+  // Weathering indices and reserve in bases of every compartment at the end
+  // of the last completed year.
+  WeatheringIndices INDICES;
 };
 
 }  // namespace kovalin

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/between_years/compartment_shift.h"
 #include "shell/between_years/event_translation.h"
 #include "shell/between_years/recalc_oc.h"
@@ -198,6 +200,92 @@ TEST_F(EventsTest, DepositionLaysDownExactlyTheDepositedMaterial) {
       EXPECT_EQ(d->MODRET[j], 5);
     }
   }
+}
+
+// The driver's own per-compartment profiles move with the compartments: the
+// weathering indices and the particle counts of physical weathering; a
+// deposited compartment starts its counts from the deposited texture.
+TEST_F(EventsTest, DriverProfilesMoveWithTheCompartments) {
+  DATAREC sane;
+  sane.NOLAYERS = kLayers, sane.DLZ = kDlz, sane.RHOS1 = 2.65, sane.RHOS2 = 2.75, sane.RHOS3 = 1.3;
+  for (int j = 1; j <= kLayers; ++j) sane.CLAY[j] = 20, sane.SILT[j] = 50, sane.OC[j] = 1, sane.RHO[j] = 1.3;
+  ParticleClasses& pw = st->driver.PW;
+  init_particle_classes(pw, sane);
+  for (int c = 1; c <= 11; ++c)
+    for (int j = 1; j <= kLayers; ++j) pw.PW_K[c][j] = 1000 * c + j, pw.PW_G[c][j] = c + 0.01 * j;
+  for (int j = 1; j <= kLayers; ++j) st->driver.INDICES.CIA[j] = j, st->driver.INDICES.TRB[j] = 2 * j;
+
+  ASSERT_TRUE(apply_event(*st, 3, "Erosion", 2, ""));
+  for (int c = 1; c <= 11; ++c) {
+    EXPECT_EQ(pw.PW_K[c][1], 1000 * c + 3) << c;
+    EXPECT_EQ(pw.PW_G[c][kLayers - 2], c + 0.01 * kLayers) << c;
+  }
+  EXPECT_EQ(st->driver.INDICES.CIA[1], 3);
+  EXPECT_EQ(st->driver.INDICES.TRB[kLayers - 2], 2 * kLayers);
+
+  // clay silt oc rho moisture calcite gypsum pCO2, solution, exchanger, CEC,
+  // selectivity, minerals (all quartz).
+  std::string rest = "20 50 1.5 1.3 0.3 0 0 0.003";
+  for (int i = 1; i <= 12; ++i) rest += " 0.1";
+  rest += " 6 2 0.5 0.4 1 0.1 10 0.5 2 0.3 0.02 0.1 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0";
+  ASSERT_TRUE(apply_event(*st, 4, "Deposition", 3, rest));
+  const DATAREC& d = *st->DATAYEARIN;
+  for (int j = 1; j <= 3; ++j) {
+    double silt = 0, sand = 0;
+    for (int c = 1; c <= 10; ++c)
+      (c <= 5 ? sand : silt) += static_cast<double>(pw.PW_K[c][j]) * pw_particle_mass(pw, c);
+    EXPECT_NEAR(silt, d.SILTM[j], 1e-6 * d.SILTM[j]) << j;
+    EXPECT_NEAR(sand, d.SANDM[j], 1e-6 * d.SANDM[j]) << j;
+    EXPECT_EQ(pw.PW_S[1][j], 0);
+  }
+  for (int c = 1; c <= 11; ++c) EXPECT_EQ(pw.PW_K[c][4], 1000 * c + 3) << c;
+  EXPECT_EQ(st->driver.INDICES.CIA[4], 3);
+}
+
+// Measured hydraulic parameters imposed on the upper compartments, never
+// with more pore space than the compartment's solids leave.
+TEST_F(EventsTest, MeasuredHydraulicParametersAreImposed) {
+  DATAREC& d = *st->DATAYEARIN;
+  d.RHOS1 = 2.65, d.RHOS2 = 2.75, d.RHOS3 = 1.3;
+  for (int j = 1; j <= kLayers; ++j) d.CLAY[j] = 20, d.OC[j] = 1, d.RHO[j] = 1.4;
+  d.VGNMEASURED[5] = true;
+  const double parden = 100 / ((100 - 20 - 1.7) / 2.65 + 20 / 2.75 + 1.7 / 1.3);
+  const double porosity = 1 - 1.4 / parden;
+  test::write_text(dir / "vgn.txt",
+                   "ThetaS ThetaR alpha n gamma Ks\n"
+                   "0.40 0.05 0.02 1.4 0.5 120\n"
+                   "0.60 0.458 0.03 1.3 -1.2 100\n");
+  ASSERT_TRUE(apply_event(*st, 2, "VGNChange", 2, "  vgn.txt  "));
+  const MeasuredVanGenuchten& v = st->driver.VGN;
+  EXPECT_EQ(v.VGNTS[1], 0.40);
+  EXPECT_EQ(v.VGNTR[1], 0.05);
+  EXPECT_EQ(v.VGNAL[1], 0.02);
+  EXPECT_EQ(v.VGNKS[1], 120);
+  EXPECT_NEAR(v.VGNEM[1], 1 - 1 / 1.4, 1e-15);
+  EXPECT_NEAR(v.VGNTS[2], porosity, 1e-12);         // capped by the pore space
+  EXPECT_NEAR(v.VGNTR[2], porosity - 0.01, 1e-12);  // below the saturated content
+  EXPECT_EQ(v.VGNEL[2], -1.2);
+  for (int j = 1; j <= kLayers; ++j) EXPECT_EQ(d.VGNMEASURED[j], j <= 2) << j;
+
+  // A missing file changes nothing and says so.
+  const MeasuredVanGenuchten kept = v;
+  EXPECT_FALSE(apply_event(*st, 3, "VGNChange", 2, "none.txt"));
+  EXPECT_EQ(st->driver.VGN, kept);
+  EXPECT_NE(test::slurp(dir / "Messages.txt").find("none.txt not found; VGNChange ignored."),
+            std::string::npos);
+  // Impossible values and short files are input failures.
+  test::write_text(dir / "bad.txt", "h\n0.40 0.05 0.02 0.9 0.5 120\n");
+  EXPECT_THROW(apply_event(*st, 3, "VGNChange", 1, "bad.txt"), InOutError);
+  test::write_text(dir / "short.txt", "h\n0.40 0.05 0.02 1.4 0.5 120\n");
+  EXPECT_THROW(apply_event(*st, 3, "VGNChange", 2, "short.txt"), InOutError);
+  EXPECT_EQ(st->driver.VGN, kept);
+  // More compartments than the profile holds: the profile's compartments.
+  std::string many = "h\n";
+  for (int j = 1; j <= kLayers + 5; ++j) many += "0.40 0.05 0.02 1.4 0.5 120\n";
+  test::write_text(dir / "many.txt", many);
+  ASSERT_TRUE(apply_event(*st, 3, "VGNChange", kLayers + 5, "many.txt"));
+  EXPECT_TRUE(d.VGNMEASURED[kLayers]);
+  EXPECT_FALSE(d.VGNMEASURED[kLayers + 1]);
 }
 
 TEST_F(EventsTest, SlashBurnSplitsTheBurntCarbonAndKeepsItAll) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
+#include "model/minerals/physical_weathering.h"
+#include "shell/between_years/compartment_shift.h"
 #include "shell/between_years/mixing.h"
 #include "shell/between_years/oc_cec.h"
 #include "shell/between_years/slope_effects.h"
@@ -198,6 +201,62 @@ TEST_F(BetweenYearsTest, TurningTwiceRestoresAndTurnsOnlyThePloughLayer) {
   EMULATETURNINGPLOW(*st, 500);
   EXPECT_EQ(st->DATAYEAROUT->CLAY[1], out0.CLAY[kLayers]);
   EXPECT_EQ(st->DATAYEAROUT->CLAY[kLayers + 1], out0.CLAY[kLayers + 1]);
+}
+
+// Particle counts of physical weathering move with the soil they stand for:
+// mixed in whole particles with the zone keeping its count exactly, turned
+// with the plough layer, shifted with the compartments.
+TEST_F(BetweenYearsTest, ParticleCountsMoveWithTheSoil) {
+  ParticleClasses& pw = st->driver.PW;
+  init_particle_classes(pw, *st->DATAYEAROUT);
+  const ParticleClasses before = pw;
+  auto total = [](const ParticleClasses& p, int c, int from, int to) {
+    std::int64_t n = 0;
+    for (int j = from; j <= to; ++j) n += p.PW_K[c][j];
+    return n;
+  };
+  TURBATION(*st, 0, 150, 400, 0.3, 0.7, 0.1);  // compartments 1..9
+  const DATAREC& a = *st->DATAYEAROUT;
+  for (int c = 1; c <= 11; ++c) {
+    EXPECT_EQ(total(pw, c, 1, 9), total(before, c, 1, 9)) << c;
+    EXPECT_NE(pw.PW_K[c][1], before.PW_K[c][1]) << c;
+    for (int j = 10; j <= kLayers + 1; ++j) EXPECT_EQ(pw.PW_K[c][j], before.PW_K[c][j]) << c << " " << j;
+  }
+  // The counts stand for the mixed silt and sand masses, layer by layer.
+  for (int j = 1; j <= 9; ++j) {
+    double silt = 0, sand = 0;
+    for (int c = 1; c <= 10; ++c)
+      (c <= 5 ? sand : silt) += static_cast<double>(pw.PW_K[c][j]) * pw_particle_mass(pw, c);
+    EXPECT_NEAR(silt, a.SILTM[j], 1e-6 * a.SILTM[j]) << j;  // whole particles
+    EXPECT_NEAR(sand, a.SANDM[j], 1e-6 * a.SANDM[j]) << j;
+    EXPECT_NEAR(pw.MASS[11][j], 100 * a.CLAYM[j], 1e-12 * a.CLAYM[j]) << j;
+  }
+
+  // A compartment whose fraction is 0 (the bottom of a tillage zone) keeps its count.
+  const ParticleClasses mixed = pw;
+  MixingZone z = mixing_zone(kLayers, 50, 0, 150, 250, 0.5, 0.5, 0.0);  // 1..6, nothing at 6
+  for (int c = 1; c <= 11; ++c) {
+    MIXCOUNTS(z, pw.PW_K[c]);
+    EXPECT_EQ(pw.PW_K[c][6], mixed.PW_K[c][6]) << c;
+    EXPECT_EQ(total(pw, c, 1, 6), total(mixed, c, 1, 6)) << c;
+  }
+
+  // Turning the plough layer turns the counts; turning twice restores them.
+  const ParticleClasses unturned = pw;
+  EMULATETURNINGPLOW(*st, 4);
+  for (int c = 1; c <= 11; ++c)
+    for (int j = 1; j <= 4; ++j) {
+      EXPECT_EQ(pw.PW_K[c][j], unturned.PW_K[c][5 - j]);
+      EXPECT_EQ(pw.PW_G[c][j], unturned.PW_G[c][5 - j]);
+    }
+  EMULATETURNINGPLOW(*st, 4);
+  EXPECT_EQ(pw.PW_K, unturned.PW_K);
+  EXPECT_EQ(pw.PW_S, unturned.PW_S);
+  EXPECT_EQ(pw.PW_G, unturned.PW_G);
+
+  // Erosion of two compartments: the counts of compartment 3 are now in 1.
+  ASSERT_TRUE(SHIFTCOMPARTMENTS(*st, -2));
+  for (int c = 1; c <= 11; ++c) EXPECT_EQ(pw.PW_K[c][1], unturned.PW_K[c][3]) << c;
 }
 
 TEST_F(BetweenYearsTest, TillageOnlyInAgriculturalYears) {

@@ -33,6 +33,8 @@ void SHIFT1PROFILE(std::array<std::int64_t, MAXLAYERS + 1>& p, int nr, int layer
   shift_one(p, nr, layers);
 }
 
+void SHIFT1PROFILE(BPROFILE& p, int nr, int layers) { shift_one(p, nr, layers); }
+
 namespace {
 
 void shift_record(DATAREC& r, int nr, int c) {
@@ -105,6 +107,16 @@ bool SHIFTCOMPARTMENTS(ShellState& st, int nr) {
       SHIFT1PROFILE(pw.PW_K[k], nr, c);
       SHIFT1PROFILE(pw.PW_G[k], nr, c);
     }
+  // Measured hydraulic parameters belong to the soil they were measured on;
+  // deposited material has none.
+  MeasuredVanGenuchten& v = st.driver.VGN;
+  for (PROFILE* x : {&v.VGNTS, &v.VGNTR, &v.VGNAL, &v.VGNEN, &v.VGNEL, &v.VGNKS, &v.VGNEM})
+    SHIFT1PROFILE(*x, nr, c);
+  for (DATAREC* d : {&in, &out}) {
+    SHIFT1PROFILE(d->VGNMEASURED, nr, c);
+    for (int j = 1; j <= std::min(nr, MAXLAYERS); ++j) d->VGNMEASURED[j] = false;
+    for (int j = c + nr + 1; nr < 0 && j <= std::min(c, MAXLAYERS); ++j) d->VGNMEASURED[j] = false;
+  }
   for (DATAREC* d : {&in, &out}) {
     d->NOLAYERS += nr;
     d->PDEPTH += nr * d->DLZ;

@@ -18,12 +18,14 @@ struct ShellState;
 // moves up; elements below layers + nr keep their former values. Element 0
 // is never touched. Indices stay within 1..MAXLAYERS whatever the arguments.
 void SHIFT1PROFILE(PROFILE& profile, int nr, int layers);
-// The same for a profile of particle counts.
+// The same for a profile of particle counts and for a profile of flags.
 void SHIFT1PROFILE(std::array<std::int64_t, MAXLAYERS + 1>& profile, int nr, int layers);
+void SHIFT1PROFILE(BPROFILE& profile, int nr, int layers);
 
 // Shifts every per-compartment array of DATAYEARIN and DATAYEAROUT (and the
-// driver's radiocarbon ratios, weathering indices and, when kept, particle
-// counts of physical weathering) once by nr and updates the compartment count
+// driver's radiocarbon ratios, weathering indices, measured hydraulic
+// parameters with their flags (cleared in deposited and vacated compartments)
+// and, when kept, particle counts of physical weathering) once by nr and updates the compartment count
 // and the profile depth of both records. A shift that would leave no
 // compartment or more than MAXLAYERS changes nothing and returns false.
 bool SHIFTCOMPARTMENTS(ShellState& st, int nr);

@@ -279,6 +279,20 @@ TEST_F(EventsTest, MeasuredHydraulicParametersAreImposed) {
   test::write_text(dir / "short.txt", "h\n0.40 0.05 0.02 1.4 0.5 120\n");
   EXPECT_THROW(apply_event(*st, 3, "VGNChange", 2, "short.txt"), InOutError);
   EXPECT_EQ(st->driver.VGN, kept);
+  // The measurements move with the soil they were made on; deposited
+  // material has none.
+  ASSERT_TRUE(apply_event(*st, 4, "Erosion", 1, ""));
+  EXPECT_TRUE(d.VGNMEASURED[1]);
+  EXPECT_FALSE(d.VGNMEASURED[2]);
+  EXPECT_EQ(st->driver.VGN.VGNAL[1], 0.03);
+  std::string rest = "20 50 1.5 1.3 0.3 0 0 0.003";
+  for (int i = 1; i <= 41; ++i) rest += " 0.1";
+  ASSERT_TRUE(apply_event(*st, 5, "Deposition", 1, rest));
+  EXPECT_FALSE(d.VGNMEASURED[1]);
+  EXPECT_FALSE(st->DATAYEAROUT->VGNMEASURED[1]);
+  EXPECT_TRUE(d.VGNMEASURED[2]);
+  EXPECT_EQ(st->driver.VGN.VGNAL[2], 0.03);
+  ASSERT_EQ(d.NOLAYERS, kLayers);
   // More compartments than the profile holds: the profile's compartments.
   std::string many = "h\n";
   for (int j = 1; j <= kLayers + 5; ++j) many += "0.40 0.05 0.02 1.4 0.5 120\n";

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/textio.h"
+#include "model/minerals/physical_weathering.h"
 #include "shell/between_years/radiocarbon_decay.h"
 #include "shell/inputs/atmosphere_series.h"
 #include "shell/inputs/soil_water_file.h"
@@ -171,6 +173,62 @@ TEST_F(SeriesRun, MissingYearLineIsAnInputFailure) {
   EXPECT_EQ(out.kind, FaultKind::InOut);
   EXPECT_EQ(out.years_done, 1);
   EXPECT_NE(out.detail.find("bioturbINT.txt"), std::string::npos) << out.detail;
+}
+
+// A run through the events of the holocene example's kinds, early: measured
+// hydraulic parameters in year 1, an erosion in year 2, a deposition of a
+// clayey material in year 3; bioturbation every year. The events are applied,
+// the measured parameters move with their soil, the particle counts follow
+// the mixed deposit, the driver's profiles stay finite, and the monitor file
+// names none of these processes as not simulated.
+TEST_F(SeriesRun, EventsBioturbationSaltLossAndIndicesOverTheYears) {
+  host.set.years = 4;
+  const int layers0 = st->DATAINIT->NOLAYERS;
+  write_text(dir / "vgn.txt", "ThetaS ThetaR alpha n gamma Ks\n"
+                              "0.40 0.05 0.021 1.40 0.5 120\n"
+                              "0.42 0.06 0.034 1.30 0.5 90\n"
+                              "0.43 0.07 0.047 1.20 0.5 60\n");
+  std::string deposition = "3 Deposition 1 45 20 0.1 1.40 0.298 0.12 0 0.005";
+  for (int i = 0; i < 41; ++i) deposition += i < 12 ? " 0.5" : i < 18 ? " 5" : i == 18 ? " 100" : " 0.05";
+  write_text(dir / "Events.txt", "h\n1 VGNChange 3 vgn.txt\n2 Erosion 2\n" + deposition + "\n");
+  write_text(dir / "bioturbSET.txt", "1 0 100 300 600 800 300\n");  // per mille a year
+  const RunOutcome out = BTTNRUNCLICK(*st, host);
+  ASSERT_TRUE(out.ok) << out.detail;
+  const DATAREC& end = *st->DATAYEAROUT;
+  EXPECT_EQ(end.NOLAYERS, layers0 - 2 + 1);
+  // Eroded, then buried: compartment 2 is what was compartment 3 in year 1.
+  EXPECT_FALSE(end.VGNMEASURED[1]);
+  EXPECT_TRUE(end.VGNMEASURED[2]);
+  EXPECT_FALSE(end.VGNMEASURED[3]);
+  const std::string vgn = slurp(dir / "FinalVGNparam.txt");
+  size_t at = 0;
+  for (int line = 0; line < 2; ++line) at = vgn.find('\n', at) + 1;
+  const std::string row2 = vgn.substr(at, vgn.find('\n', at) - at);
+  EXPECT_NE(row2.find(" 0.04700 "), std::string::npos) << vgn;
+  // The clayey deposit was mixed into the loess below it.
+  EXPECT_LT(st->DATAYEARIN->CLAY[1], 40);
+  EXPECT_GT(st->DATAYEARIN->CLAYM[4], 1.1 * st->DATAINIT->CLAYM[5]);
+  // Indices of every compartment in their ranges.
+  const WeatheringIndices& wi = st->driver.INDICES;
+  for (int j = 1; j <= end.NOLAYERS; ++j) {
+    EXPECT_GT(wi.CIA[j], 0) << j;
+    EXPECT_LE(wi.CIA[j], 100) << j;
+    EXPECT_GE(wi.INDEXB[j], 0) << j;
+    EXPECT_LE(wi.INDEXB[j], 1) << j;
+    EXPECT_TRUE(std::isfinite(wi.WI[j]) && wi.WI[j] > 0) << j;
+    EXPECT_TRUE(std::isfinite(wi.TRB[j]) && wi.TRB[j] >= 0) << j;
+  }
+  // Physical-weathering counts stand for the silt of every compartment.
+  const ParticleClasses& pw = st->driver.PW;
+  for (int j = 1; j <= end.NOLAYERS; ++j) {
+    double silt = 0;
+    for (int c = 6; c <= 10; ++c) silt += static_cast<double>(pw.PW_K[c][j]) * pw_particle_mass(pw, c);
+    EXPECT_NEAR(silt, st->DATAYEARIN->SILTM[j], 1e-3 * st->DATAYEARIN->SILTM[j]) << j;
+  }
+  const std::string monitor = slurp(dir / "Kovalin.txt");
+  EXPECT_EQ(monitor.find("Not simulated in this version"), std::string::npos) << monitor;
+  EXPECT_EQ(monitor.find("not imposed"), std::string::npos) << monitor;
+  EXPECT_FALSE(logged("Year Simulation year 1; Not fatal: vgn.txt not found; VGNChange ignored."));
 }
 
 }  // namespace

@@ -304,6 +304,30 @@ TEST_F(BetweenYearsTest, OrganicComplexFollowsOrganicCarbon) {
   }
 }
 
+// Compartments without an organic complex or without water: nothing is
+// divided by zero and nothing is lost.
+TEST_F(BetweenYearsTest, EmptyComplexAndDryZoneStayFinite) {
+  DATAREC& r = *st->DATAYEAROUT;
+  for (int s = 1; s <= MAXCHEM; ++s) r.AXSE_OC[s][4] = 0;
+  r.ACEC_OC[4] = 0;
+  const DATAREC before = r;
+  ADJUSTCECAXSE2OC(*st);
+  for (int s : {1, 2, 3, 4, 10, 12}) {
+    EXPECT_EQ(r.AXSE_OC[s][4], 0) << s;
+    EXPECT_EQ(r.SEA[s][4], before.SEA[s][4]) << s;
+  }
+  EXPECT_NEAR(r.ACEC[4], before.ACEC_CLAY[4], 1e-12);
+  // A dry zone: the solution keeps its concentrations (it holds no amount).
+  for (int j = 1; j <= 3; ++j) r.AW[j] = 0;
+  const DATAREC dry = r;
+  TURBATION(*st, 0, 50, 100, 0.5, 0.5, 0.5);  // compartments 1..3
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_EQ(r.AW[j], 0) << j;
+    EXPECT_EQ(r.SEA[5][j], dry.SEA[5][j]) << j;
+    EXPECT_TRUE(std::isfinite(r.DOC[j])) << j;
+  }
+}
+
 // Independent check of the radiation on a slope facing the equator or the
 // pole: the equivalent-latitude method of Klein (1977), Solar Energy 19,
 // 325-329, as given by Duffie and Beckman, Solar Engineering of Thermal

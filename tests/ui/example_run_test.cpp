@@ -1,0 +1,136 @@
+// The window runs the example scenario for two years on its worker thread:
+// the window keeps answering while the years run, the progress of the year
+// arrives every 30 simulated days, and each panel shows the grey levels of
+// the end-of-year values. With KOVALIN_SCREENSHOT set, the window is saved
+// to that file after the run (the README's picture).
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "ui/main_window.h"
+#include "ui/numeric_locale.h"
+#include "ui/screen_variables.h"
+
+namespace fs = std::filesystem;
+using namespace kovalin;
+
+class ExampleRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { use_c_numeric_locale(); }
+
+  void runsTwoYearsAndDrawsThePanels() {
+    test::ScratchDir dir("ui-run");
+    for (const auto& e : fs::directory_iterator(test::example_dir("loess")))
+      fs::copy(e.path(), dir / e.path().filename().string());
+    MainWindow w(dir.path());
+    QStringList messages;
+    w.show_message = [&](const QString& t) { messages << t; };
+    w.resize(1180, 820);
+    w.show();
+    w.FORMACTIVATE();
+    QVERIFY(w.batch_mode());
+    const int years = 2;
+    w.findChild<QSpinBox*>(QStringLiteral("spndtMultipleYears"))->setValue(years);
+    auto* day_bar = w.findChild<QProgressBar*>(QStringLiteral("ggProgressCurrentYear"));
+    std::vector<int> days_seen;
+    connect(day_bar, &QProgressBar::valueChanged, this, [&](int d) { days_seen.push_back(d); });
+
+    // The event loop must keep running during the run: a timer of 50 ms
+    // measures the longest gap between its ticks.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest_gap = 0;
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+      const qint64 now = clock.elapsed();
+      longest_gap = std::max(longest_gap, now - last);
+      last = now;
+      ++ticks;
+    });
+    timer.start(50);
+
+    QSignalSpy finished(&w, &MainWindow::runFinished);
+    w.findChild<QPushButton*>(QStringLiteral("bttnRun"))->click();
+    QVERIFY(w.running());
+    QVERIFY(w.findChild<QCheckBox*>(QStringLiteral("chckbxAbortNOW"))->isVisible());
+    QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("bttnRun"))->isEnabled());
+    QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("btbttnOpenDefaultPercol"))->isEnabled());
+    // The window cannot be closed during the run.
+    w.close();
+    QVERIFY(w.isVisible());
+    last = clock.elapsed();
+    QVERIFY(finished.wait(850 * 1000));
+    timer.stop();
+    QVERIFY2(w.outcome().ok, w.outcome().detail.c_str());
+    QVERIFY(!w.running());
+    // Responsive: ticks all through the run, never a gap of a second.
+    QVERIFY(ticks > 20);
+    QVERIFY2(longest_gap < 1000, qPrintable(QStringLiteral("longest gap %1 ms").arg(longest_gap)));
+    // Progress of the year in steps of 30 days (and back to 0 at the year's end).
+    QVERIFY(!days_seen.empty());
+    for (int d : days_seen) QCOMPARE(d % 30, 0);
+    QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("ggProgressMultipleYears"))->value(), years);
+    QCOMPARE(w.findChild<QTabWidget*>(QStringLiteral("tbcntrlSHELL"))->currentIndex(), 2);
+
+    // Every panel: the last year's column carries the grey level of the
+    // end-of-year value of each compartment in the variable's default range;
+    // the first year's column is drawn too (no white cell left).
+    const ShellState& st = w.state();
+    const RunSettings set = w.settings_from_controls();
+    QCOMPARE(static_cast<int>(set.screen_variables.size()), 6);
+    ScreenSource src;
+    src.out = st.DATAYEAROUT.get();
+    src.PHLAB = &st.PHLAB;
+    src.pm = st.pm.get();
+    src.FK = &st.driver.FK;
+    src.YEARAD = st.driver.YEARAD;
+    const int layers = st.DATAYEAROUT->NOLAYERS;
+    QVERIFY(layers > 0);
+    int dark_cells = 0;
+    for (int n = 0; n < 6; ++n) {
+      const int k = screen_variable_number(set.screen_variables[static_cast<size_t>(n)]);
+      QVERIFY(k > 0);
+      const ValueRange r = default_range(k);
+      const DepthTimePanel& p = w.panel(n);
+      QCOMPARE(p.DMINVALUE(), r.min);
+      QCOMPARE(p.DMAXVALUE(), r.max);
+      for (int j = 1; j <= layers; ++j) {
+        const QColor c = p.image().pixelColor(p.cell(years, j).center());
+        const int expected = grey_level(screen_value(src, k, j), r.min, r.max);
+        QCOMPARE(c, QColor(expected, expected, expected));
+        const QColor first = p.image().pixelColor(p.cell(1, j).center());
+        QCOMPARE(first.red(), first.blue());
+        if (expected < 250) ++dark_cells;
+      }
+      // A panel written as PNG reads back the same.
+      const QString png = QString::fromStdString((dir / ("panel" + std::to_string(n + 1) + ".png")).string());
+      QVERIFY(w.save_panel_png(n, png));
+      QImage back(png);
+      QCOMPARE(back.convertToFormat(QImage::Format_RGB32), p.image());
+    }
+    // The profile is not blank: clay, bulk density and pH shade it.
+    QVERIFY(dark_cells > layers);
+
+    if (const char* shot = std::getenv("KOVALIN_SCREENSHOT")) {
+      QVERIFY(w.grab().save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+  }
+};
+
+QTEST_MAIN(ExampleRunTest)
+#include "example_run_test.moc"

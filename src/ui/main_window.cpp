@@ -209,7 +209,10 @@ QWidget* MainWindow::build_initial_page() {
   bttnErrorInputs = named(new QPushButton(QStringLiteral("Show input errors")), "bttnErrorInputs");
   bttnErrorInputs->setVisible(false);
   connect(bttnErrorInputs, &QPushButton::clicked, this, [this] {
-    QFile f(QString::fromStdString((dir_ / "Messages.txt").string()));
+    // A later activation of the window moves "Messages.txt" aside; the
+    // messages of the inputs are then in "MessagesOLD.txt".
+    const char* name = exists_in(dir_, "Messages.txt") ? "Messages.txt" : "MessagesOLD.txt";
+    QFile f(QString::fromStdString((dir_ / name).string()));
     QString text;
     if (f.open(QIODevice::ReadOnly | QIODevice::Text)) text = QString::fromUtf8(f.readAll());
     auto* w = new QPlainTextEdit;

@@ -3,6 +3,7 @@
 // arrives every 30 simulated days, and each panel shows the grey levels of
 // the end-of-year values. With KOVALIN_SCREENSHOT set, the window is saved
 // to that file after the run (the README's picture).
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "ui/dump_viewer.h"
 #include "ui/main_window.h"
 #include "ui/numeric_locale.h"
 #include "ui/screen_variables.h"
@@ -31,6 +34,50 @@ class ExampleRunTest : public QObject {
 
  private slots:
   void initTestCase() { use_c_numeric_locale(); }
+
+  // "Abort after current year" is read at the start of every year: ticked
+  // before the first year, the run stops before simulating one, leaves the
+  // continuation files and the dump, and the window closes with a message.
+  void abortBeforeTheFirstYear() {
+    test::ScratchDir dir("ui-abort");
+    for (const auto& e : fs::directory_iterator(test::example_dir("loess")))
+      fs::copy(e.path(), dir / e.path().filename().string());
+    MainWindow w(dir.path());
+    QStringList messages;
+    w.show_message = [&](const QString& t) { messages << t; };
+    w.show();
+    w.FORMACTIVATE();
+    w.findChild<QSpinBox*>(QStringLiteral("spndtMultipleYears"))->setValue(3);
+    w.findChild<QCheckBox*>(QStringLiteral("chckbxAbortNOW"))->setChecked(true);
+    QSignalSpy finished(&w, &MainWindow::runFinished);
+    w.findChild<QPushButton*>(QStringLiteral("bttnRun"))->click();
+    QVERIFY(finished.wait(120 * 1000));
+    QVERIFY(!w.outcome().ok);
+    QVERIFY(w.outcome().aborted);
+    QCOMPARE(w.outcome().years_done, 0);
+    for (const char* f : {"LC2BCont.", "RC2BCont.", "WE2BCont.", "dump.txt"})
+      QVERIFY2(fs::exists(dir / f), f);
+    QVERIFY(!w.isVisible());
+    QVERIFY(messages.size() >= 2);
+    QVERIFY(messages.front().contains(QStringLiteral("Program aborted by user!")));
+    QVERIFY(messages.back().contains(QStringLiteral("A memory dump exists.")));
+
+    // The dump viewer shows the 173 quantities of every compartment; the
+    // initial record holds the profile as read.
+    DumpViewer viewer(dir.path());
+    QVERIFY2(viewer.load(), qPrintable(viewer.error()));
+    const int layers = w.state().DATAINIT->NOLAYERS;
+    QCOMPARE(viewer.grid()->rowCount(), 173);
+    QCOMPARE(viewer.grid()->columnCount(), layers);
+    QCOMPARE(viewer.grid()->verticalHeaderItem(0)->text(),
+             QStringLiteral("Clay percentage (from c+s+s+om)"));
+    QVERIFY(viewer.windowTitle().startsWith(QStringLiteral("Contents of variables at time of crash: ")));
+    viewer.show_record(0);
+    for (int i : {1, layers}) {
+      const double clay = viewer.grid()->item(0, i - 1)->text().toDouble();
+      QVERIFY(std::abs(clay - w.state().DATAINIT->CLAY[i]) <= 1e-6 * std::abs(clay));
+    }
+  }
 
   void runsTwoYearsAndDrawsThePanels() {
     test::ScratchDir dir("ui-run");
@@ -74,7 +121,7 @@ class ExampleRunTest : public QObject {
     w.close();
     QVERIFY(w.isVisible());
     last = clock.elapsed();
-    QVERIFY(finished.wait(850 * 1000));
+    QVERIFY(finished.wait(1700 * 1000));
     timer.stop();
     QVERIFY2(w.outcome().ok, w.outcome().detail.c_str());
     QVERIFY(!w.running());
@@ -132,5 +179,14 @@ class ExampleRunTest : public QObject {
   }
 };
 
-QTEST_MAIN(ExampleRunTest)
+// A run of the example takes minutes on a busy machine: QTest's own limit of
+// five minutes per test function is raised unless the caller set one.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+    qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
+  QApplication app(argc, argv);
+  ExampleRunTest t;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&t, argc, argv);
+}
 #include "example_run_test.moc"

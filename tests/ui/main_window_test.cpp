@@ -1,7 +1,9 @@
 // The main window's rules without a display (offscreen platform): the
 // reading chain, the batch start, the screen-variable list, the series
 // boxes, the soft-constants save and the closing message.
+#include <QApplication>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -133,6 +135,20 @@ class MainWindowTest : public QObject {
     tabs->setCurrentIndex(1);
     QVERIFY(h.button("bttnRun")->isEnabled());
     QVERIFY(!h.w->batch_mode());
+
+    // The input messages stay readable after an activation moved
+    // "Messages.txt" aside.
+    QVERIFY(!h.button("bttnErrorInputs")->isHidden());
+    h.w->FORMACTIVATE();
+    QVERIFY(fs::exists(dir / "MessagesOLD.txt"));
+    h.button("bttnErrorInputs")->click();
+    QPlainTextEdit* shown = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == QStringLiteral("frmNonFatal")) shown = qobject_cast<QPlainTextEdit*>(t);
+    QVERIFY(shown);
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Non-fatal error messages"));
+    QVERIFY(shown->toPlainText().contains(QStringLiteral("Soil data file checked")));
+    shown->close();
   }
 
   // The batch file reads the four files, sets the years, the site values

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "core/textio.h"
+#include "shell/inputs/soil_water_file.h"
+#include "shell/run/shell_state.h"
 #include "shell/run/record_image.h"
 #include "support/test_support.h"
 #include "shell/run/driver_fixture.h"
@@ -257,6 +260,41 @@ TEST_F(HoloceneProgram, RunsWithItsSeries) {
   const std::string messages = slurp(dir / "Messages.txt");
   EXPECT_EQ(messages.find("synchronisation"), std::string::npos) << messages;
   EXPECT_EQ(messages.find("No climate file"), std::string::npos) << messages;
+}
+
+// The example's own three events (a loess deposition of one compartment, a
+// ploughing of eight compartments and an erosion of two), moved from
+// simulated years 301, 11001 and 11401 to years 1, 2 and 3, are all applied:
+// the profile ends with one compartment more and two fewer.
+TEST_F(HoloceneProgram, AppliesItsEventsWhenTheyComeEarly) {
+  const std::string events = slurp(dir / "Events.txt");
+  std::string moved;
+  int year = 0;
+  for (size_t at = 0; at < events.size();) {
+    const size_t end = std::min(events.find('\n', at), events.size());
+    std::string line = events.substr(at, end - at);
+    if (at > 0 && !line.empty()) line = std::to_string(++year) + line.substr(line.find(' '));
+    moved += line + "\n";
+    at = end + 1;
+  }
+  ASSERT_EQ(year, 3) << events;
+  write_text(dir / "Events.txt", moved);
+  ShellState st(dir.path());
+  READDATA(st, "LoessSoilWater.txt");
+  const int layers0 = st.DATAINIT->NOLAYERS;
+
+  const Result r = run({"--years", "4", "--quiet", "--co2", "AtmosphericCO2.txt", dir.path().string()},
+                       logs.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // FinalVGNparam.txt: a header line and a line per compartment.
+  const std::string vgn = slurp(dir / "FinalVGNparam.txt");
+  EXPECT_EQ(std::count(vgn.begin(), vgn.end(), '\n'), 1 + layers0 + 1 - 2) << vgn;
+  const std::string messages = slurp(dir / "Messages.txt");
+  EXPECT_EQ(messages.find("ignored"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("cannot"), std::string::npos) << messages;
+  const std::string monitor = slurp(dir / "Kovalin.txt");
+  EXPECT_EQ(monitor.find("not applied"), std::string::npos) << monitor;
+  EXPECT_EQ(monitor.find("Not simulated"), std::string::npos) << monitor;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -560,6 +561,16 @@ void MainWindow::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) FORMACTIVATE();
 }
 
+void MainWindow::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // Without a window manager a shown window may never become active; the
+  // start-up steps of the activation then run once after the first show.
+  if (!activated_once_)
+    QTimer::singleShot(0, this, [this] {
+      if (!activated_once_) FORMACTIVATE();
+    });
+}
+
 void MainWindow::FORMACTIVATE() {
   // Once a run has started the state belongs to it: activation changes
   // nothing (re-reading inputs under a running year would corrupt it).
@@ -923,8 +934,7 @@ void MainWindow::on_screen_year(const ScreenYear& y) {
       panels_[n].set_range(r.min, r.max);
     }
     panels_[n].draw_year(y.year, y.NOLAYERS, y.values[n]);
-    if (!screen_value_computed(k) || k == 0)
-      panels_[n].note(QStringLiteral("not computed in this version"));
+    if (k == 0) panels_[n].note(QStringLiteral("unknown variable"));
     images_[n]->setPixmap(QPixmap::fromImage(panels_[n].image()));
   }
 }

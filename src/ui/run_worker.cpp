@@ -17,6 +17,7 @@ ScreenYear fill_screen_data(const ShellState& st, const std::vector<std::string>
   src.PHLAB = &st.PHLAB;
   src.pm = st.pm.get();
   src.FK = &st.driver.FK;
+  src.INDICES = &st.driver.INDICES;
   src.YEARAD = st.driver.YEARAD;
   for (const std::string& name : variables) {
     const int k = screen_variable_number(name);

@@ -5,6 +5,7 @@
 
 #include "model/process_model.h"
 #include "shell/between_years/radiocarbon_decay.h"
+#include "shell/between_years/weathering_indices.h"
 
 namespace kovalin {
 
@@ -146,8 +147,6 @@ ValueRange default_range(int k) {
   return {0, 100};
 }
 
-bool screen_value_computed(int k) { return !((k >= 48 && k <= 52) || k == 58 || k == 84); }
-
 namespace {
 
 // Texture of the mineral fine earth (clay, silt, sand %) and the derived
@@ -202,6 +201,7 @@ double screen_value(const ScreenSource& s, int k, int j) {
   const DATAREC& d = *s.out;
   const ROTHCREC& c = d.ROTHC;
   const WEATHERINGREC& we = d.WE;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   switch (k) {
     case 1: return d.ALKALINITY[j];
     case 2: return d.BS[j];
@@ -250,6 +250,13 @@ double screen_value(const ScreenSource& s, int k, int j) {
     case 45: return d.SEA[12][j];
     case 46: return compartment_radiocarbon(c, j, s.YEARAD).delta;
     case 47: return compartment_radiocarbon(c, j, s.YEARAD).age;
+    case 48: return s.INDICES ? s.INDICES->CIA[j] : nan;
+    case 49: return s.INDICES ? s.INDICES->INDEXB[j] : nan;
+    case 50: return s.INDICES ? s.INDICES->CIW[j] : nan;
+    case 51: return s.INDICES ? s.INDICES->PIA[j] : nan;
+    case 52: return s.INDICES ? s.INDICES->WI[j] : nan;
+    case 58: return s.INDICES ? s.INDICES->CPA[j] : nan;
+    case 84: return s.INDICES ? s.INDICES->TRB[j] : nan;
     case 53: return s.FK ? s.FK->FK_DPM[j] : 0;
     case 54: return s.FK ? s.FK->FK_RPM[j] : 0;
     case 55: return s.FK ? s.FK->FK_BIO[j] : 0;
@@ -272,7 +279,7 @@ double screen_value(const ScreenSource& s, int k, int j) {
     case 88: return we.WE_SIPEDOGENIC[j];
     default:
       if (k >= 67 && k <= 80) return we.MINPOOLS[k - 66][j];
-      return std::numeric_limits<double>::quiet_NaN();
+      return nan;
   }
 }
 

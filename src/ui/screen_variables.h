@@ -12,6 +12,7 @@ namespace kovalin {
 
 struct ProcessModel;
 struct RadiocarbonRatios;
+struct WeatheringIndices;
 
 constexpr int NSCREENVARIABLES = 88;
 
@@ -36,17 +37,14 @@ struct ScreenSource {
   const PROFILE* PHLAB = nullptr;        // laboratory pH by compartment
   const ProcessModel* pm = nullptr;      // van Genuchten parameters by node
   const RadiocarbonRatios* FK = nullptr; // radiocarbon ratios of the pools
+  const WeatheringIndices* INDICES = nullptr;  // weathering indices of the year
   int YEARAD = 1950;                     // calendar year of the simulated year
 };
 
-// False for the variables whose values the run does not compute yet (the
-// weathering indices CIA, IndexB, CIW, PIA, WI, CPA and the total reserve
-// of bases); their panels say so instead of drawing numbers.
-bool screen_value_computed(int k);
-
 // Value of variable k in compartment j (1..NOLAYERS) of the end-of-year
 // state, computed as the yearly time-depth files compute it. NaN for a
-// variable that is not computed.
+// number that is none of the variables, or for an index without its
+// source.
 double screen_value(const ScreenSource& s, int k, int j);
 
 }  // namespace kovalin

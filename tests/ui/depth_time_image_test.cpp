@@ -143,8 +143,9 @@ class DepthTimeImageTest : public QObject {
     QCOMPARE(screen_value(s, 29, 1), 100 * 20 / t);
     QCOMPARE(screen_value(s, 31, 1), 100 * 3 / t);
     QCOMPARE(screen_value(s, 4, 1), 0.1);
+    // An index without its source is not a number, never a silent 0.
     QVERIFY(std::isnan(screen_value(s, 48, 1)));
-    QVERIFY(!screen_value_computed(48));
+    QVERIFY(std::isnan(screen_value(s, 89, 1)));
   }
 };
 

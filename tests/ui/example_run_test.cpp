@@ -5,6 +5,8 @@
 // to that file after the run (the README's picture).
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -92,6 +94,14 @@ class ExampleRunTest : public QObject {
     QVERIFY(w.batch_mode());
     const int years = 2;
     w.findChild<QSpinBox*>(QStringLiteral("spndtMultipleYears"))->setValue(years);
+    // The last panel shows a weathering index instead of the pH.
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("lstbxScreenVariables"));
+    list->item(5)->setSelected(true);
+    w.findChild<QPushButton*>(QStringLiteral("btbttnRemove1"))->click();
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("cmbbxScreenVariables"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("CIA (% Corvane+Feldro 1982)")));
+    w.findChild<QPushButton*>(QStringLiteral("btbttnSelect1"))->click();
+    QCOMPARE(list->count(), 6);
     auto* day_bar = w.findChild<QProgressBar*>(QStringLiteral("ggProgressCurrentYear"));
     std::vector<int> days_seen;
     connect(day_bar, &QProgressBar::valueChanged, this, [&](int d) { days_seen.push_back(d); });
@@ -145,6 +155,7 @@ class ExampleRunTest : public QObject {
     src.PHLAB = &st.PHLAB;
     src.pm = st.pm.get();
     src.FK = &st.driver.FK;
+    src.INDICES = &st.driver.INDICES;
     src.YEARAD = st.driver.YEARAD;
     const int layers = st.DATAYEAROUT->NOLAYERS;
     QVERIFY(layers > 0);
@@ -157,8 +168,13 @@ class ExampleRunTest : public QObject {
       QCOMPARE(p.DMINVALUE(), r.min);
       QCOMPARE(p.DMAXVALUE(), r.max);
       for (int j = 1; j <= layers; ++j) {
+        const double v = screen_value(src, k, j);
+        QVERIFY(std::isfinite(v));
+        // The chemical index of alteration is a percentage of the oxides
+        // (Nesbitt and Young 1982).
+        if (k == 48) QVERIFY(v >= 0 && v <= 100);
         const QColor c = p.image().pixelColor(p.cell(years, j).center());
-        const int expected = grey_level(screen_value(src, k, j), r.min, r.max);
+        const int expected = grey_level(v, r.min, r.max);
         QCOMPARE(c, QColor(expected, expected, expected));
         const QColor first = p.image().pixelColor(p.cell(1, j).center());
         QCOMPARE(first.red(), first.blue());
@@ -170,7 +186,7 @@ class ExampleRunTest : public QObject {
       QImage back(png);
       QCOMPARE(back.convertToFormat(QImage::Format_RGB32), p.image());
     }
-    // The profile is not blank: clay, bulk density and pH shade it.
+    // The profile is not blank: clay, base saturation and bulk density shade it.
     QVERIFY(dark_cells > layers);
 
     if (const char* shot = std::getenv("KOVALIN_SCREENSHOT")) {

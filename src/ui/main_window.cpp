@@ -394,6 +394,9 @@ QWidget* MainWindow::build_multiple_page() {
   connect(rdgrpTrace, &RadioGroup::clicked, this, [this](int i) {
     lblTraceStart->setVisible(i == 1);
     spndtTraceStart->setVisible(i == 1);
+    // During a run the state belongs to the run; the choice counts from the
+    // next run on.
+    if (!running_) st_->driver.GUITRACE = i;
   });
 
   // Site.

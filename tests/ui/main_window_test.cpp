@@ -360,27 +360,53 @@ class MainWindowTest : public QObject {
     }
   }
 
-  // A series table is saved only when the series reader accepts it.
+  // A series table is saved only when the series reader accepts it: for
+  // each of the four series a good line is written, a line with a wrong
+  // field is refused with the reader's complaint and the file stays.
   void seriesEditorChecksFields() {
-    ScratchDir dir("ui-series-edit");
-    const std::string original = "YearsBP P EP Tjan Tjul plantC manureC vegetation\n"
-                                 "100 700 500 1 17 2 0 grassscrub\n";
-    kovalin::test::write_text(dir / "Climate.txt", original);
-    kovalin::SeriesEditor e(dir.path(), kovalin::SeriesKind::Climate);
-    QStringList shown;
-    e.show_message = [&](const QString& t) { shown << t; };
-    QCOMPARE(e.table()->rowCount(), 1);
-    QCOMPARE(e.table()->item(0, 7)->text(), QStringLiteral("grassscrub"));
-    e.table()->item(0, 1)->setText(QStringLiteral("seven"));
-    QVERIFY(!e.save());
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].contains(QStringLiteral("Climate.txt")));
-    QCOMPARE(kovalin::test::slurp(dir / "Climate.txt"), original);
-    e.table()->item(0, 1)->setText(QStringLiteral("650"));
-    QVERIFY(e.save());
-    QVERIFY(kovalin::test::slurp(dir / "Climate.txt").find("100 650 500 1 17 2 0 grassscrub") !=
-            std::string::npos);
-    QVERIFY(!fs::exists(dir / "Climate.txt.edit"));
+    struct Case {
+      kovalin::SeriesKind kind;
+      const char* file;
+      const char* header;  // nullptr: the file has none
+      const char* good;
+      int bad_column;
+      const char* bad_value;
+    };
+    const Case cases[] = {
+        {kovalin::SeriesKind::Climate, "Climate.txt", "YearsBP P EP Tjan Tjul plantC manureC veg",
+         "100 700 500 1 17 2 0 grassscrub", 1, "seven"},
+        {kovalin::SeriesKind::Climate, "Climate.txt", "YearsBP P EP Tjan Tjul plantC manureC veg",
+         "100 700 500 1 17 2 0 grassscrub", 2, "-5"},
+        {kovalin::SeriesKind::Bioturbation, "bioturbSET.txt", nullptr, "1 0 100 300 10 5 1", 1,
+         "400"},
+        {kovalin::SeriesKind::Fertilization, "Fertilization.txt", "YearsBP Ca Mg Na K Cl SO4 HCO3 CO3",
+         "100 1 0 0 0 0 0 0 0 lime", 3, "x"},
+        {kovalin::SeriesKind::Events, "Events.txt", "Year Event Compartments Values",
+         "3 Plowing 4 0.5", 2, "four"},
+    };
+    for (const Case& c : cases) {
+      ScratchDir dir("ui-series-edit");
+      const std::string original =
+          (c.header ? std::string(c.header) + "\n" : std::string()) + c.good + "\n";
+      kovalin::test::write_text(dir / c.file, original);
+      kovalin::SeriesEditor e(dir.path(), c.kind);
+      QStringList shown;
+      e.show_message = [&](const QString& t) { shown << t; };
+      QCOMPARE(QString::fromStdString(e.file_name()), QString::fromLatin1(c.file));
+      QCOMPARE(e.table()->rowCount(), 1);
+      // Saved unchanged, the file reads as before.
+      QVERIFY2(e.save(), qPrintable(shown.join(QLatin1Char('|'))));
+      QCOMPARE(kovalin::test::slurp(dir / c.file), original);
+      const QString good = e.table()->item(0, c.bad_column)->text();
+      e.table()->item(0, c.bad_column)->setText(QString::fromLatin1(c.bad_value));
+      QVERIFY(!e.save());
+      QCOMPARE(shown.size(), 1);
+      QVERIFY2(shown[0].contains(QString::fromLatin1(c.file)), qPrintable(shown[0]));
+      QCOMPARE(kovalin::test::slurp(dir / c.file), original);
+      QVERIFY(!fs::exists(dir / (std::string(c.file) + ".edit")));
+      e.table()->item(0, c.bad_column)->setText(good);
+      QVERIFY(e.save());
+    }
   }
 };
 

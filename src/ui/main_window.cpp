@@ -43,6 +43,10 @@ namespace kovalin {
 
 namespace {
 
+// Heights (pixels) of the console memo, small and large.
+constexpr int kSmallConsole = 20;
+constexpr int kLargeConsole = 150;
+
 bool exists_in(const fs::path& dir, const char* name) {
   std::error_code ec;
   return fs::exists(dir / name, ec);
@@ -164,8 +168,9 @@ void MainWindow::build_controls() {
   v->addWidget(build_progress_bar());
   mmDOS = named(new QPlainTextEdit(central), "mmDOS");
   mmDOS->setReadOnly(true);
-  mmDOS->setMaximumHeight(60);
+  mmDOS->setFixedHeight(kSmallConsole);
   mmDOS->setVisible(false);
+  mmDOS->viewport()->installEventFilter(this);
   v->addWidget(mmDOS);
   lblNOTE = named(new QLabel(central), "lblNOTE");
   v->addWidget(lblNOTE);
@@ -995,6 +1000,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   }
   message(closing_message());
   e->accept();
+}
+
+void MainWindow::MMDOSCLICK() {
+  LARGEDOS = !LARGEDOS;
+  mmDOS->setFixedHeight(LARGEDOS ? kLargeConsole : kSmallConsole);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == mmDOS->viewport() && e->type() == QEvent::MouseButtonRelease) MMDOSCLICK();
+  return QMainWindow::eventFilter(watched, e);
 }
 
 }  // namespace kovalin

@@ -72,6 +72,9 @@ class MainWindow : public QMainWindow {
   void BTBTTNSELECT1CLICK();
   void BTBTTNREMOVE1CLICK();
   void BTTNRUNCLICK();
+  // A click on the console toggles it between large and small.
+  void MMDOSCLICK();
+  bool large_console() const { return LARGEDOS; }
   QString closing_message() const;
 
   bool running() const { return running_; }
@@ -92,6 +95,7 @@ class MainWindow : public QMainWindow {
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build_controls();
@@ -120,6 +124,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<ShellState> st_;
   bool running_ = false, run_started_ = false, batch_mode_ = false;
   bool activated_once_ = false;
+  bool LARGEDOS = false;  // the console memo is shown large
   std::filesystem::file_time_type batch_time_{};
   std::string monthly_temp_, monthly_prec_, monthly_evap_;
   RunOutcome outcome_;

@@ -360,6 +360,23 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // A click on the console makes it large (150 pixels), the next one small
+  // again (20 pixels).
+  void consoleClickTogglesItsSize() {
+    ScratchDir dir("ui-console");
+    Harness h(dir.path());
+    auto* console = h.w->findChild<QPlainTextEdit*>("mmDOS");
+    QVERIFY(console);
+    QCOMPARE(console->maximumHeight(), 20);
+    QTest::mouseClick(console->viewport(), Qt::LeftButton);
+    QVERIFY(h.w->large_console());
+    QCOMPARE(console->maximumHeight(), 150);
+    QCOMPARE(console->minimumHeight(), 150);
+    QTest::mouseClick(console->viewport(), Qt::LeftButton);
+    QVERIFY(!h.w->large_console());
+    QCOMPARE(console->maximumHeight(), 20);
+  }
+
   // A series table is saved only when the series reader accepts it: for
   // each of the four series a good line is written, a line with a wrong
   // field is refused with the reader's complaint and the file stays.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -35,6 +36,7 @@
 #include "shell/run/run_host.h"
 #include "shell/run/run_settings.h"
 #include "shell/run/shell_state.h"
+#include "shell/outputs/output_variables.h"
 
 namespace fs = std::filesystem;
 using namespace kovalin;
@@ -339,6 +341,86 @@ void report_read(const char* what, const ReadOutcome& r, const std::string& name
   }
 }
 
+// A word of a shell command: quoted unless it is made of safe characters.
+std::string shell_word(const std::string& w) {
+  if (!w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                        "0123456789_+-=.,/:@%") == std::string::npos)
+    return w;
+  std::string q = "'";
+  for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A number as a user would type it.
+std::string plain_number(double x) {
+  char buf[64];
+  for (int digits : {15, 17}) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  return buf;
+}
+
+// The command that repeats this run: the folder, the four input files and
+// every setting as the run uses it (batch file and options resolved).
+std::string resolved_command(const fs::path& dir, const std::vector<fs::path>& inputs,
+                             const RunSettings& s, const Options& o, const DATAREC& init) {
+  std::vector<std::string> w = {"kovalin-run", dir.string()};
+  const char* names[] = {"--soil", "--constants", "--carbon", "--mineralogy"};
+  for (size_t k = 0; k < inputs.size() && k < 4; ++k) {
+    w.push_back(names[k]);
+    w.push_back(inputs[k].lexically_relative(dir).string());
+  }
+  w.push_back("--years");
+  w.push_back(std::to_string(s.years));
+  auto flag = [&](bool on, const char* f) {
+    if (on) w.push_back(f);
+  };
+  flag(s.capacity, "--capacity");
+  switch (s.bbc) {
+    case BBCChoice::AlwaysFree: w.insert(w.end(), {"--bbc", "free"}); break;
+    case BBCChoice::AlwaysZero: w.insert(w.end(), {"--bbc", "zero"}); break;
+    case BBCChoice::FreeIfSurplus: w.insert(w.end(), {"--bbc", "surplus"}); break;
+    case BBCChoice::None: break;
+  }
+  static const char* const salt[] = {"clay", "proportional", "silt-sand"};
+  w.push_back("--salt-loss");
+  w.push_back(salt[static_cast<int>(s.salt_loss)]);
+  flag(!s.clay_migration, "--no-clay-migration");
+  flag(!s.phys_weathering, "--no-physical-weathering");
+  flag(s.turning_plow, "--turning-plow");
+  flag(s.forced, "--forced");
+  flag(!s.climate, "--no-climate");
+  flag(!s.bioturbation, "--no-bioturbation");
+  flag(!s.fertilization, "--no-fertilization");
+  flag(!s.events, "--no-events");
+  flag(s.keep_files, "--keep-files");
+  const double site[] = {s.batch_mode ? init.SLOPE : s.slope_angle,
+                         s.batch_mode ? init.UPSLOPEBEARING : s.slope_bearing,
+                         s.batch_mode ? init.DOWNWINDBEARING : s.wind_bearing,
+                         s.batch_mode ? init.LATITUDE : s.latitude};
+  const char* site_options[] = {"--slope", "--slope-bearing", "--wind-bearing", "--latitude"};
+  for (int k = 0; k < 4; ++k) {
+    w.push_back(site_options[k]);
+    w.push_back(plain_number(site[k]));
+  }
+  if (!o.d14c.empty()) w.insert(w.end(), {"--d14c", o.d14c});
+  if (!o.co2.empty()) w.insert(w.end(), {"--co2", o.co2});
+  if (s.special_climate)
+    w.insert(w.end(), {"--monthly-climate", s.monthly_temperature, s.monthly_precipitation,
+                       s.monthly_evaporation});
+  w.insert(w.end(), {"--monitor", s.monitor_name});
+  if (s.trace == 1) w.insert(w.end(), {"--trace-from", std::to_string(s.trace_start)});
+  flag(s.daily_tdd, "--daily-tdd");
+  for (const std::string& v : s.screen_variables) w.insert(w.end(), {"--screen", v});
+  // Threads and instruction set change the speed, not the results.
+  if (s.threads > 0) w.insert(w.end(), {"--threads", std::to_string(s.threads)});
+  if (s.simd != SimdLevel::Auto) w.insert(w.end(), {"--simd", simd_name(s.simd)});
+  std::string cmd;
+  for (const std::string& x : w) cmd += (cmd.empty() ? "" : " ") + shell_word(x);
+  return cmd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,7 +500,9 @@ int main(int argc, char** argv) {
   app.add_option("--trace-from", o.trace_from, "trace the process model from this year on")
       ->check(CLI::Range(1, 35000));
   app.add_flag("--daily-tdd", o.daily_tdd, "daily time-depth files of the screen variables");
-  app.add_option("--screen", o.screen, "screen / daily variable (repeat, at most six)")
+  app.add_option("--screen", o.screen,
+                 "screen / daily variable by its name or its time-depth file name without "
+                 "\".tdd\" (repeat, at most six)")
       ->allow_extra_args(false);
   app.add_option("--threads", o.threads,
                  "threads that equilibrate the soil chemistry (default: every core); the "
@@ -463,6 +547,16 @@ int main(int argc, char** argv) {
   if (o.screen.size() > 6) {
     error("--screen given " + std::to_string(o.screen.size()) + " times; at most six variables");
     return kExitUsage;
+  }
+  // The screen variables by their names as the run looks them up.
+  for (std::string& v : o.screen) {
+    const std::optional<int> k = find_output_variable(v);
+    if (!k) {
+      error("--screen \"" + v + "\" is not an output variable; the variables are the names of "
+            "the time-depth files without \".tdd\", for example \"pH(-logmolperl)\"");
+      return kExitUsage;
+    }
+    v = std::string(output_variables()[*k].name);
   }
   const int named = !o.soil.empty() + !o.constants.empty() + !o.carbon.empty() +
                     !o.mineralogy.empty();
@@ -676,6 +770,7 @@ int main(int argc, char** argv) {
   sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGUSR1}) sigaction(sig, &sa, nullptr);
+  settings.run_record = resolved_command(dir, inputs, settings, o, *st.DATAINIT);
   TerminalHost host(settings, term);
   PhaseTimes times;
   if (o.phase_times) st.pm->link.times = &times;

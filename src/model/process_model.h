@@ -36,6 +36,15 @@ namespace kovalin {
 
 class WorkerPool;
 struct PhaseTimes;
+struct ProcessModel;
+
+// Receives the state at the end of every simulated day when daily output is
+// written (WRITEDAILY); it must only read the state.
+class DayObserver {
+ public:
+  virtual ~DayObserver() = default;
+  virtual void end_of_day(const ProcessModel& pm) = 0;
+};
 
 // What the driver provides to the process model. Survives the yearly reset.
 struct ModelLinks {
@@ -51,6 +60,7 @@ struct ModelLinks {
   bool PHYSWEATHALLOWED = true;         // run physical weathering
   bool CLAYMIGRATIONALLOWED = true;     // run clay migration
   bool WRITEDAILY = false;              // write daily time-depth data
+  DayObserver* DAILY = nullptr;         // writer of the daily time-depth files (with WRITEDAILY)
   double PCO2ATM = 0.00028;             // atmospheric CO2 partial pressure of the year (bar)
   double MACROMICROHPA = -18.32;        // potential (hPa) separating macro- and micropores
   double D14CVALUE = 0;                 // atmospheric radiocarbon value of the year

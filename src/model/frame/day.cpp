@@ -190,6 +190,7 @@ void end_day(ProcessModel& pm) {
     pm.link.host->year_progress(pm.clock.DAY);
     if (pm.clock.DAY % 30 == 0) pm.link.host->GENERALREFRESH();
   }
+  if (pm.link.WRITEDAILY && pm.link.DAILY) pm.link.DAILY->end_of_day(pm);
 }
 
 }  // namespace kovalin

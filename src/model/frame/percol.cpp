@@ -24,8 +24,6 @@
 #include "model/minerals/weathering.h"
 #include "model/clay/clay_migration.h"
 
-// Daily time-depth files are not written yet.
-
 namespace kovalin {
 
 namespace {

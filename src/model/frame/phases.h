@@ -32,7 +32,8 @@ void prepare_capacity_day(ProcessModel& pm);
 // and the quantity when the state holds a value that is not finite: such a
 // value would spread silently and be written into the year's files.
 void check_state_finite(const ProcessModel& pm);
-// End of the day: the check of the state, progress and window refresh.
+// End of the day: the check of the state, progress and window refresh, and
+// the daily time-depth lines when they are written.
 void end_day(ProcessModel& pm);
 
 // ------------------------------------------------------------ the step

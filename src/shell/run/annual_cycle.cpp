@@ -35,6 +35,7 @@
 #include "shell/inputs/series_line.h"
 #include "shell/run/run_files.h"
 #include "shell/inputs/weathering_files.h"
+#include "shell/outputs/run_outputs.h"
 
 namespace kovalin {
 
@@ -74,6 +75,7 @@ struct Run {
   bool continuation_present = false;
   YearFile climate, bioturbation, fertilization, events;  // year files in use
   MonthlyWeather monthly;                                 // monthly weather files in use
+  RunOutputs outputs;                                     // time-depth, litter and particle-size files
 
   Run(ShellState& s, RunHost& h) : st(s), host(h), set(h.settings()) {}
 
@@ -263,7 +265,6 @@ void start_of_run(Run& r) {
   r.pm().frame.EXTERNALCALL = true;
   dv.CHEMSTARTED = false;
 
-  // "PSD.txt" belongs to the time-depth output files, not built yet.
   r.trace("Entering bttnRunClick");
   r.host.lock_inputs(true);
   dv.CINPUT = 0;
@@ -293,20 +294,18 @@ void start_of_run(Run& r) {
     if (r.set.phys_weathering) init_particle_classes(dv.PW, r.init());
   }
 
-  // The monitor file, new in every case. The run description
-  // (BESCHRIJF_SCENARIO) is not built yet; the file says what this version
-  // leaves out so that nobody takes the run for a complete one.
+  // The monitor file, new in every case: the run description, the run
+  // record and the series in use.
   r.monitor.open(st.dir / r.set.monitor_name);
-  r.monitor_line("Run description not available in this version.");
+  BESCHRIJF_SCENARIO(r.monitor, st.dir, describe_run(st, r.set, r.continuation_present));
+  r.monitor_line(run_record_line(r.set));
   r.monitor_line("Scenario series in use: " + series_in_use(r) + ".");
-  r.monitor_line(
-      "Not written in this version: time-depth files, \"Ectorganic.out\", \"PSD.txt\".");
   if (r.continuation_present)
     r.monitor_line("This run continues from the saved state (\"continue.rec\"); see "
                    "\"ContinueReport.txt\".");
 
-  // "Ectorganic.out" and the 88 time-depth files come with the
-  // time-depth output files.
+  // "PSD.txt", "Ectorganic.out" and the 88 time-depth files.
+  r.outputs.open(st, N);
 
   // The first simulated year lies N years before present.
   dv.YEARBP = N;
@@ -418,10 +417,10 @@ void run_year(Run& r, int I) {
   ModelLinks& link = r.pm().link;
   const int N = r.set.years;
 
-  // Daily time-depth files (opened per year) come with the time-depth
-  // output files.
+  // Daily time-depth files of the year.
   dv.WRITEDAILY = r.host.settings().daily_tdd;
   link.WRITEDAILY = dv.WRITEDAILY;
+  if (dv.WRITEDAILY) r.outputs.open_daily_year(st, I, r.set.screen_variables);
 
   // Atmosphere and counters of the year.
   dv.PCO2ATM = dv.SERIESPCO2.at(N - I + 1);
@@ -529,6 +528,7 @@ void run_year(Run& r, int I) {
     dv.CHEMSTARTED = false;
   }
   r.trace("bttnRunClick: just ended Process Units for current year");
+  if (dv.WRITEDAILY) r.outputs.close_daily_year(st);
 
   // Carbon and weathering results.
   READOUTC(st, rc + ".out");
@@ -543,6 +543,7 @@ void run_year(Run& r, int I) {
 
   // The year's end state follows the organic carbon the turnover left: soil
   // properties, then the organic exchange complex.
+  r.outputs.psd_line(st, I, r.set.phys_weathering);
   RECALCOC(st);
   ADJUSTCECAXSE2OC(st);
 
@@ -568,7 +569,7 @@ void run_year(Run& r, int I) {
   // is turned or mixed.
   till_agricultural_year(st);
 
-  // The year's line of "Ectorganic.out" comes with the output files.
+  r.outputs.ectorganic_line(st, I);
 
   // Progress of the years.
   r.host.years_progress(I);
@@ -589,8 +590,9 @@ void run_year(Run& r, int I) {
   r.trace("bttnRunClick: just calculated weathering indices for current year");
   DECAY(r.in(), r.out(), dv.FK);
 
-  // The time-depth files are not built yet.
   r.host.SCREENOUTPUT1(I);
+  r.outputs.time_depth_line(st);
+  r.trace("bttnRunClick: just wrote TDDs to file for current year");
 
   // The year's process-model files.
   if (!r.set.keep_files) {
@@ -656,6 +658,7 @@ void end_of_run(Run& r) {
 
   // Monitor file closed, temporary files removed.
   r.monitor.close();
+  r.outputs.close();
   cleanup_disk(r);
 
   // Inputs unlocked.

@@ -58,6 +58,9 @@ struct RunSettings {
   std::vector<std::string> screen_variables;  // at most 6 plotted / daily variables
   int threads = 0;                      // threads of the chemistry, 0: every core (same results)
   SimdLevel simd = SimdLevel::Auto;     // instruction set of the chemistry (same results)
+  // How the host started the run (its program and the options as resolved),
+  // recorded in the monitor file after the run description.
+  std::string run_record;
 };
 
 }  // namespace kovalin

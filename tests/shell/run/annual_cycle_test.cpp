@@ -345,7 +345,8 @@ TEST_F(ExampleRun, AbortAfterTheFirstYearKeepsItsEndStateAndDeletesItsFiles) {
       "bttnRunClick: just ended Process Units for current year",
       "bttnRunClick: read C and Weathering outputfiles for current year",
       "bttnRunClick: just ended (natural) bioturbation routine for current year",
-      "bttnRunClick: just calculated weathering indices for current year"};
+      "bttnRunClick: just calculated weathering indices for current year",
+      "bttnRunClick: just wrote TDDs to file for current year"};
   std::vector<std::string> run_traces;
   for (const auto& t : host.traces)
     if (t.rfind("bttnRunClick: ", 0) == 0 && t != "bttnRunClick: starting annual cycle loop")

@@ -274,13 +274,11 @@ bool prepare_series(const fs::path& dir, const Options& o, const RunSettings& se
     } else if (!bio_src.empty()) {
       const auto src = read_bioturbation_source(dir / bio_src);
       say("Bioturbation series: " + bio_src + ", used; " + lines_text(src.size()) + ", " +
-          span(src.front().year, src.back().year, "simulated years") +
-          " (read; the mixing itself is not applied in this version)");
+          span(src.front().year, src.back().year, "simulated years"));
     } else {
       const auto lines = read_series_lines(dir / bio_int, false);
       for (SeriesLine l : lines) parse_bioturbation_year(l);
-      say("Bioturbation series: " + bio_int + ", used as it stands; " + lines_text(lines.size()) +
-          " (read; the mixing itself is not applied in this version)");
+      say("Bioturbation series: " + bio_int + ", used as it stands; " + lines_text(lines.size()));
     }
     // Fertilization.
     const std::string fert = fertilization_source_name(dir);
@@ -305,8 +303,7 @@ bool prepare_series(const fs::path& dir, const Options& o, const RunSettings& se
       std::string text = "Event series: " + events + ", used; " +
                          std::to_string(src.size()) + (src.size() == 1 ? " event" : " events");
       if (!src.empty()) text += ", " + span(src.front().year, src.back().year, "simulated years");
-      say(text + ", at most " + std::to_string(most) +
-          " compartments (read; the events are not applied in this version)");
+      say(text + ", at most " + std::to_string(most) + " compartments");
     }
     // Atmospheric series.
     if (!o.d14c.empty()) {

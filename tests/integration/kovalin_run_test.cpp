@@ -241,6 +241,8 @@ TEST_F(HoloceneProgram, CheckListsTheSeriesWithTheirYears) {
         "Atmospheric CO2 series: AtmosphericCO2.txt, used; 5 lines, 11000 to 1 years before "
         "present\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  // Every series it lists is applied in the run.
+  EXPECT_EQ(r.out.find("not applied"), std::string::npos) << r.out;
   // --check writes nothing.
   EXPECT_FALSE(fs::exists(dir / "CO2temp.txt"));
   const Result off = run({"--check", "--no-climate", "--no-events", dir.path().string()}, logs.path());

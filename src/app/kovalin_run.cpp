@@ -29,6 +29,7 @@
 #include "shell/inputs/monthly_weather_file.h"
 #include "model/frame/phase_times.h"
 #include "shell/inputs/soft_constants_file.h"
+#include "shell/netcdf/netcdf_output.h"
 #include "shell/run/annual_cycle.h"
 #include "shell/run/batch_file.h"
 #include "shell/run/folder_lock.h"
@@ -187,6 +188,7 @@ struct Options {
   std::optional<std::string> monitor;
   std::optional<int> trace_from;
   std::vector<std::string> screen;
+  std::string netcdf;
   std::optional<double> slope, slope_bearing, wind_bearing, latitude;
   std::string d14c, co2;
   std::vector<std::string> monthly;  // TEMP PREC EVAP
@@ -515,6 +517,9 @@ int main(int argc, char** argv) {
       ->transform(CLI::CheckedTransformer(simd_map, CLI::ignore_case));
   app.add_flag("--phase-times", o.phase_times,
                "print the time spent in each process of the daily model at the end");
+  app.add_option("--netcdf", o.netcdf,
+                 "write every time-depth variable of the run into this NetCDF file (name ending "
+                 "in \".nc\"; relative to the current folder) when the run ends");
   app.add_flag("--quiet", o.quiet, "no progress and no echo of messages");
   app.add_flag("--check", o.check,
                "only read and check the inputs; exit 0 when the run could start, 2 otherwise");
@@ -554,6 +559,15 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     v = std::string(output_variables()[*k].name);
+  }
+  fs::path netcdf_file;
+  if (!o.netcdf.empty()) {
+    // Only a ".nc" name: the file must not take the place of an input.
+    if (!o.netcdf.ends_with(".nc") || fs::path(o.netcdf).filename() == ".nc") {
+      error("--netcdf \"" + o.netcdf + "\": the name of a NetCDF file ends in \".nc\"");
+      return kExitUsage;
+    }
+    netcdf_file = fs::absolute(o.netcdf);
   }
   const int named = !o.soil.empty() + !o.constants.empty() + !o.carbon.empty() +
                     !o.mineralogy.empty();
@@ -792,6 +806,18 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %9.3f\n", "total", total);
     std::fflush(stdout);
   }
+  // The NetCDF file of the years the run finished, also of a stopped or
+  // failed run.
+  bool outputs_ok = true;
+  if (!netcdf_file.empty()) {
+    try {
+      write_run_netcdf({{dir, -1}}, netcdf_file);
+    } catch (const std::exception& e) {
+      error(std::string("the NetCDF file was not written: ") + e.what());
+      outputs_ok = false;
+    }
+  }
+  if (out.ok && !outputs_ok) return kExitRunFailed;
   if (out.ok) {
     if (!o.quiet)
       std::cout << "Run of " << settings.years << " years finished in " << dir.string() << "\n";

@@ -66,12 +66,20 @@ TEST(SweepSlurm, FourRowArrayEqualsFourSingleRuns) {
   for (const auto& e : fs::directory_iterator(sw / "logs")) logs += e.path().filename().string().starts_with("slurm-");
   EXPECT_EQ(logs, 4);
 
+  const char* vars[] = {"Calcite (mass fraction)", "Theta (cm.3 per cm.3)", "Humus (ton per ha)"};
+  std::vector<std::string> gather = {"gather", sw.string()};
+  gather.insert(gather.end(), std::begin(vars), std::end(vars));
+  r = sweep(gather, work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
     const fs::path single = work / (std::string("single-") + row.id);
     test::single_run(base.path(), single, std::string(row.k_hum) + " rate for humus pool\n",
                      {"--years", "2", "--slope", row.slope, "--latitude", row.latitude}, work.path());
     test::expect_same_end_state(single, sw / "rows" / row.id / "part1");
+    for (const char* f : {"Calcite(massfraction)", "Theta(cm.3percm.3)", "Humus(tonperha)"})
+      test::expect_gathered_equal(sw / "gathered" / (std::string(f) + ".csv"), row.id,
+                                  single / (std::string(f) + ".tdd"));
   }
   if (!was_running) test::exec_program({script, "stop"}, work.path());
 }

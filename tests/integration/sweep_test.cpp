@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "integration/netcdf_support.h"
 #include "integration/sweep_support.h"
 
 namespace kovalin {
@@ -154,6 +155,7 @@ TEST(SweepRun, StoppedRowsGoOnFromTheirContinuationAndEqualSingleRuns) {
     const char* latitude;
     const char* soft;
   } rows[] = {{"north", "60", "0.02 rate for humus pool\n"}, {"south", "35.5", "0.05 rate for humus pool\n"}};
+  std::vector<fs::path> single_dirs;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
     const fs::path single = work / (std::string("single-") + row.id);
@@ -161,7 +163,24 @@ TEST(SweepRun, StoppedRowsGoOnFromTheirContinuationAndEqualSingleRuns) {
                      {"--years", "4", "--latitude", row.latitude, "--no-physical-weathering"},
                      work.path());
     test::expect_same_end_state(single, sw / "rows" / row.id / "part2");
+    single_dirs.push_back(single);
   }
+  // The gathered tables and the NetCDF file of the sweep hold the years of
+  // both parts of every row, as the single runs wrote them.
+  r = sweep({"gather", sw.string(), "Calcite (mass fraction)", "pH(-logmolperl).tdd", "--netcdf",
+             (work / "sweep.nc").string()},
+            work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (size_t i = 0; i < 2; ++i)
+    for (const char* f : {"Calcite(massfraction)", "pH(-logmolperl)"})
+      test::expect_gathered_equal(sw / "gathered" / (std::string(f) + ".csv"), rows[i].id,
+                                  single_dirs[i] / (std::string(f) + ".tdd"));
+  // The weathering index WI is relative to the state a run starts from; a
+  // continued part starts from the state its stop left, so WI differs from
+  // an uninterrupted run after the stop (as for any continued run).
+  EXPECT_EQ(test::expect_netcdf_equals_time_depth_files(work / "sweep.nc", {{single_dirs[0]}, {single_dirs[1]}},
+                                                        {"WI(-SorvikEtAl1991).tdd"}),
+            87);
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ ScreenYear fill_screen_data(const ShellState& st, const std::vector<std::string>
   src.FK = &st.driver.FK;
   src.INDICES = &st.driver.INDICES;
   src.YEARAD = st.driver.YEARAD;
+  const std::vector<RowValues> rows = screen_rows(src);
   for (const std::string& name : variables) {
     const int k = screen_variable_number(name);
     std::vector<double> v(static_cast<size_t>(y.NOLAYERS));
-    for (int j = 1; j <= y.NOLAYERS; ++j) v[static_cast<size_t>(j - 1)] = k ? screen_value(src, k, j) : 0;
+    for (int j = 1; j <= y.NOLAYERS; ++j)
+      v[static_cast<size_t>(j - 1)] = k ? rows[static_cast<size_t>(j)][static_cast<size_t>(k)] : 0;
     y.values.push_back(std::move(v));
   }
   return y;

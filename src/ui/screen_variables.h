@@ -5,8 +5,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/datarec.h"
+#include "shell/outputs/time_depth_files.h"
 
 namespace kovalin {
 
@@ -14,7 +16,7 @@ struct ProcessModel;
 struct RadiocarbonRatios;
 struct WeatheringIndices;
 
-constexpr int NSCREENVARIABLES = 88;
+constexpr int NSCREENVARIABLES = NOUTPUTVARIABLES;
 
 // Names of the variables 1..88 (index 0 empty), in their fixed order.
 const std::array<std::string, NSCREENVARIABLES + 1>& screen_variable_names();
@@ -41,10 +43,12 @@ struct ScreenSource {
   int YEARAD = 1950;                     // calendar year of the simulated year
 };
 
-// Value of variable k in compartment j (1..NOLAYERS) of the end-of-year
-// state, computed as the yearly time-depth files compute it. NaN for a
-// number that is none of the variables, or for an index without its
-// source.
+// The values of every compartment (index 1..NOLAYERS) of the end-of-year
+// state, computed as the yearly time-depth files compute them; NaN where
+// the files hold the absent value -999.
+std::vector<RowValues> screen_rows(const ScreenSource& s);
+// Value of variable k in compartment j (1..NOLAYERS); NaN for a number
+// that is none of the variables or compartments.
 double screen_value(const ScreenSource& s, int k, int j);
 
 }  // namespace kovalin

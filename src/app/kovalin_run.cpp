@@ -2,6 +2,9 @@
 // initial input files (from "KovalinBatch.txt" or from options), takes the
 // run settings as options, shows the progress and exits with 0 (success),
 // 1 (the run failed) or 2 (usage or input error before the run).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,6 +33,7 @@
 #include "model/frame/phase_times.h"
 #include "shell/inputs/soft_constants_file.h"
 #include "shell/netcdf/netcdf_output.h"
+#include "shell/outputs/output_variables.h"
 #include "shell/run/annual_cycle.h"
 #include "shell/run/batch_file.h"
 #include "shell/run/folder_lock.h"
@@ -189,6 +193,7 @@ struct Options {
   std::optional<int> trace_from;
   std::vector<std::string> screen;
   std::string netcdf;
+  std::vector<std::string> png;
   std::optional<double> slope, slope_bearing, wind_bearing, latitude;
   std::string d14c, co2;
   std::vector<std::string> monthly;  // TEMP PREC EVAP
@@ -420,6 +425,35 @@ std::string resolved_command(const fs::path& dir, const std::vector<fs::path>& i
   return cmd;
 }
 
+// The depth-time images, drawn by kovalin-png beside this program (the
+// runner itself does without Qt). The names are passed as arguments, never
+// through a shell.
+bool write_png_files(const fs::path& dir, const std::vector<std::string>& vars) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec).parent_path() / "kovalin-png";
+  if (ec || !fs::exists(exe)) {
+    error("--png: " + exe.string() + " is not there (it is built when Qt 6 is installed)");
+    return false;
+  }
+  std::vector<std::string> args = {exe.string(), dir.string(), dir.string()};
+  args.insert(args.end(), vars.begin(), vars.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error("--png: the images were not all written");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -520,6 +554,11 @@ int main(int argc, char** argv) {
   app.add_option("--netcdf", o.netcdf,
                  "write every time-depth variable of the run into this NetCDF file (name ending "
                  "in \".nc\"; relative to the current folder) when the run ends");
+  app.add_option("--png", o.png,
+                 "depth-time image of a time-depth variable (shown or blank-free name; repeat "
+                 "for more) as a PNG file in FOLDER when the run ends, named like its "
+                 "time-depth file")
+      ->allow_extra_args(false);
   app.add_flag("--quiet", o.quiet, "no progress and no echo of messages");
   app.add_flag("--check", o.check,
                "only read and check the inputs; exit 0 when the run could start, 2 otherwise");
@@ -569,6 +608,11 @@ int main(int argc, char** argv) {
     }
     netcdf_file = fs::absolute(o.netcdf);
   }
+  for (const std::string& v : o.png)
+    if (!find_output_variable(v)) {
+      error("--png \"" + v + "\": not the name of a time-depth variable");
+      return kExitUsage;
+    }
   const int named = !o.soil.empty() + !o.constants.empty() + !o.carbon.empty() +
                     !o.mineralogy.empty();
   if (named != 0 && named != 4) {
@@ -806,8 +850,8 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %9.3f\n", "total", total);
     std::fflush(stdout);
   }
-  // The NetCDF file of the years the run finished, also of a stopped or
-  // failed run.
+  // The NetCDF file and the images of the years the run finished, also of a
+  // stopped or failed run.
   bool outputs_ok = true;
   if (!netcdf_file.empty()) {
     try {
@@ -817,6 +861,7 @@ int main(int argc, char** argv) {
       outputs_ok = false;
     }
   }
+  if (!o.png.empty() && !write_png_files(dir, o.png)) outputs_ok = false;
   if (out.ok && !outputs_ok) return kExitRunFailed;
   if (out.ok) {
     if (!o.quiet)

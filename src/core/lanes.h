@@ -62,6 +62,9 @@ struct Portable {
   static KOVALIN_LANE_INLINE reg andnot(reg x, reg y) { return d(~u(x) & u(y)); }
   static KOVALIN_LANE_INLINE int bits(reg mask) { return static_cast<int>(u(mask) >> 63); }
   static KOVALIN_LANE_INLINE reg mask_of(int b) { return m(b & 1); }
+  // The 64-bit pattern of each element shifted by n bits.
+  static KOVALIN_LANE_INLINE reg shl(reg x, int n) { return d(u(x) << n); }
+  static KOVALIN_LANE_INLINE reg shr(reg x, int n) { return d(u(x) >> n); }
 };
 
 #if defined(__SSE2__)
@@ -89,6 +92,12 @@ struct Sse2 {
   static KOVALIN_LANE_INLINE int bits(reg mask) { return _mm_movemask_pd(mask); }
   static KOVALIN_LANE_INLINE reg mask_of(int b) {
     return _mm_castsi128_pd(_mm_set_epi64x(b & 2 ? -1 : 0, b & 1 ? -1 : 0));
+  }
+  static KOVALIN_LANE_INLINE reg shl(reg x, int n) {
+    return _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(x), n));
+  }
+  static KOVALIN_LANE_INLINE reg shr(reg x, int n) {
+    return _mm_castsi128_pd(_mm_srli_epi64(_mm_castpd_si128(x), n));
   }
 };
 #endif
@@ -119,6 +128,12 @@ struct Avx2 {
   static KOVALIN_LANE_INLINE reg mask_of(int b) {
     return _mm256_castsi256_pd(_mm256_set_epi64x(b & 8 ? -1 : 0, b & 4 ? -1 : 0,
                                                  b & 2 ? -1 : 0, b & 1 ? -1 : 0));
+  }
+  static KOVALIN_LANE_INLINE reg shl(reg x, int n) {
+    return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(x), n));
+  }
+  static KOVALIN_LANE_INLINE reg shr(reg x, int n) {
+    return _mm256_castsi256_pd(_mm256_srli_epi64(_mm256_castpd_si256(x), n));
   }
 };
 #endif
@@ -213,6 +228,26 @@ KOVALIN_LANE_INLINE Lanes<I, K> select(Lanes<I, K> mask, Lanes<I, K> a, Lanes<I,
   for (int k = 0; k < K; ++k)
     r.v[k] = I::bor(I::band(mask.v[k], a.v[k]), I::andnot(mask.v[k], b.v[k]));
   return r;
+}
+// The bit pattern of each element shifted left or right by n bits.
+template <class I, int K>
+KOVALIN_LANE_INLINE Lanes<I, K> shl(Lanes<I, K> a, int n) {
+#pragma GCC unroll 16
+  for (int k = 0; k < K; ++k) a.v[k] = I::shl(a.v[k], n);
+  return a;
+}
+template <class I, int K>
+KOVALIN_LANE_INLINE Lanes<I, K> shr(Lanes<I, K> a, int n) {
+#pragma GCC unroll 16
+  for (int k = 0; k < K; ++k) a.v[k] = I::shr(a.v[k], n);
+  return a;
+}
+// Elements whose bit pattern is b.
+template <class V>
+KOVALIN_LANE_INLINE V splat_bits(std::uint64_t b) {
+  double x;
+  std::memcpy(&x, &b, 8);
+  return splat<V>(x);
 }
 // Bit l set where element l of the mask is true.
 template <class I, int K>

@@ -1,6 +1,7 @@
 #include "model/soft_constants.h"
 
 #include <cmath>
+#include "core/dmath.h"
 
 namespace kovalin {
 
@@ -43,7 +44,7 @@ std::array<std::array<double, NRMINERALS + 1>, NRPARAMS + 1> mindispar_in_use(
     for (int p = 1; p <= NRPARAMS; ++p) {
       const double v = given[p][m];
       if (p == 1 || p == 4)
-        out[p][m] = v >= -998.99 ? std::pow(10.0, v) : 0.0;
+        out[p][m] = v >= -998.99 ? dm::pow(10.0, v) : 0.0;
       else
         out[p][m] = v < -998.99 ? 0.0 : v;
     }

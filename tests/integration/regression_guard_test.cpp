@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,51 @@ TEST(RegressionGuard, EveryInstructionSetAndThreadCountGivesTheStoredBytes) {
     test::ScratchDir dir{"kovalin-guard-set"};
     expect_stored_digests(run_guard_year(dir.path(), c.threads, c.simd));
   }
+}
+
+// The C library chooses its exp, log, pow, sin and cos by the processor's
+// features (with or without multiply-add); the model uses its own, so a run
+// that forces the library's plain variants writes the same bytes.
+const char* const kPlainLibm =
+    "glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F,-AVX2_Usable,-FMA_Usable,-AVX_Usable";
+
+// Digest of the C library's exp and pow over fixed arguments.
+std::string libm_digest() {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    const double x = -30.0 + i * 0.0031, v[2] = {std::exp(x), std::pow(1.0 + i * 1e-3, x)};
+    bytes.append(reinterpret_cast<const char*>(v), sizeof v);
+  }
+  return digest(bytes);
+}
+
+// Helper of the test below: run in a child process, writes the library's
+// digest to the file KOVALIN_LIBM_DIGEST names.
+TEST(LibmVariant, WriteDigest) {
+  const char* out = std::getenv("KOVALIN_LIBM_DIGEST");
+  if (!out) GTEST_SKIP() << "only run by SameBytesWithThePlainLibmVariants";
+  std::ofstream(out) << libm_digest();
+}
+
+TEST(RegressionGuard, SameBytesWithThePlainLibmVariants) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  test::ScratchDir dir{"kovalin-libm"};
+  const fs::path probe = dir.path() / "libm.txt";
+  auto child = [&](const std::string& filter) {
+    const std::string cmd = std::string("GLIBC_TUNABLES=") + kPlainLibm +
+                            " KOVALIN_LIBM_DIGEST='" + probe.string() + "' '" + self.string() +
+                            "' --gtest_filter=" + filter + " > '" +
+                            (dir.path() / "out.txt").string() + "' 2>&1";
+    return std::system(cmd.c_str());
+  };
+  ASSERT_EQ(child("LibmVariant.WriteDigest"), 0);
+  // Where the processor has multiply-add, the forced library computes
+  // other bits, so the year below really runs on other libm code.
+  if (__builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2")) {
+    EXPECT_NE(test::slurp(probe), libm_digest()) << "the forced variants were not taken";
+  }
+  EXPECT_EQ(child("RegressionGuard.ExampleYearMatchesTheStoredDigests"), 0)
+      << test::slurp(dir.path() / "out.txt");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/dmath.h"
 #include "core/errors.h"
 #include "core/file_replace.h"
 #include "core/textio.h"
@@ -336,7 +337,7 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
     float Tf = static_cast<float>(pm.heat.TEM[k]);
     double T = Tf;
     if (T < -10) T = -10;
-    const double a = 47.9 / (1 + std::exp(106 / (T + 18.3)));
+    const double a = 47.9 / (1 + dm::exp(106 / (T + 18.3)));
     const double M = max_deficit(rc.CLAYPERC[k], rc.THICKNESSLAYER);
     double b;
     if (std::fabs(0.444 * M) > std::fabs(rc.ACCTSMD[k]) || M == 0)
@@ -345,7 +346,7 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
       b = 0.2 + 0.8 * (M - rc.ACCTSMD[k]) / (0.556 * M);
     b = std::clamp(b, 0.2, 1.0);
 
-    const double x = s.FACSCALECO2BIOHUM * (1.85 + 1.6 * std::exp(-0.0786 * rc.CLAYPERC[k]));
+    const double x = s.FACSCALECO2BIOHUM * (1.85 + 1.6 * dm::exp(-0.0786 * rc.CLAYPERC[k]));
     double gD = 1, gR = 1, gB = 1, gH = 1;
     if (pm.link.FORCED && k >= 2) {
       gD = pm.link.MINERALFACTORDPM;
@@ -362,10 +363,10 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
     rc.X3[k] = active > 0 ? (gD * DPM + gR * RPM + gB * BIO + gH * HUM) / active : 1.0;
 
     // Fractions lost today and the split of a loss into BIO, HUM and CO2.
-    const double lD = 1 - std::exp(-mod * gD * s.K_DPM);
-    const double lR = 1 - std::exp(-mod * gR * s.K_RPM);
-    const double lB = 1 - std::exp(-mod * gB * s.K_BIO);
-    const double lH = 1 - std::exp(-mod * gH * s.K_HUM);
+    const double lD = 1 - dm::exp(-mod * gD * s.K_DPM);
+    const double lR = 1 - dm::exp(-mod * gR * s.K_RPM);
+    const double lB = 1 - dm::exp(-mod * gB * s.K_BIO);
+    const double lH = 1 - dm::exp(-mod * gH * s.K_HUM);
     const double toBIO = 1 / ((1 + x) * (1 + r));
     const double toHUM = r / ((1 + x) * (1 + r));
     const double toCO2 = x / (1 + x);

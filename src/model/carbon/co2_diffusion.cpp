@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/dmath.h"
 #include "model/water/hydraulics.h"
 
 namespace kovalin {
@@ -113,12 +114,12 @@ void CO2_DIFFUSION(ProcessModel& pm) {
 
   // Soil diffusivity and source of every compartment.
   for (int k = 2; k <= KK - 1; ++k) {
-    const double D0 = std::pow((pm.heat.TEM[k] + 273.15) / 273.16, D0_EXPONENT) * D0_REF * 1.0;
+    const double D0 = dm::pow((pm.heat.TEM[k] + 273.15) / 273.16, D0_EXPONENT) * D0_REF * 1.0;
     double E100 = pm.water.TS[k] - THETA(pm, k, -1000.0);
     if (E100 < MIN_AIR) E100 = MIN_AIR;
     double eps = pm.water.TG[k];
     if (!(eps > MIN_AIR)) eps = MIN_AIR;
-    DS[k] = std::pow(eps / E100, 2 + 3 / pm.water.BCAM[k]) * (2 * E100 * E100 * E100 + 0.04 * E100) * D0;
+    DS[k] = dm::pow(eps / E100, 2 + 3 / pm.water.BCAM[k]) * (2 * E100 * E100 * E100 + 0.04 * E100) * D0;
     if (pm.link.BIOTURBFILE && (k - 1) < pm.link.DBOT / pm.frame.DLZ) DS[k] = BIOTURB_FACTOR * DS[k];
     P[k] = pm.carbon.DAILYCO2POOLINCREASE[k] * 10 * 44 / 533.76;
     PCO2R[k] = pm.chem.PCO2[k];

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/dmath.h"
 #include "model/chemistry/equil_constants.h"
 #include "model/chemistry/exchange_group.h"
 #include "core/worker_pool.h"
@@ -101,7 +102,7 @@ void aluminium(ChemSolution& s, ChemSpecies& sp, double alsat, double hyd) {
 double ACT(double Z, double ISS) {
   const double I = std::min(std::max(ISS, 1e-6), 0.5);
   const double sI = std::sqrt(I);
-  const double g = std::exp(-0.509 * Z * Z * (sI / (1.0 + sI) - 0.3 * I) * kLn10);
+  const double g = dm::exp(-0.509 * Z * Z * (sI / (1.0 + sI) - 0.3 * I) * kLn10);
   return std::min(g, 1.0);
 }
 
@@ -118,20 +119,20 @@ double selectivity_activity_factor(int n, double G1, double G2, double G3) {
 
 double ECII(const ChemSolution& s, const ChemSpecies& sp) {
   double ec = 0.0;
-  if (sp.CA > 0.0) ec += 0.05641 * std::pow(2000.0 * s.TCA, 0.9202);
-  if (sp.MG > 0.0) ec += 0.05099 * std::pow(2000.0 * s.TMG, 0.9102);
-  if (s.TNA > 0.0) ec += 0.04748 * std::pow(1000.0 * s.TNA, 0.9495);
-  if (s.TK > 0.0) ec += 0.07263 * std::pow(1000.0 * s.TK, 0.9706);
-  if (sp.SO4 > 0.0) ec += 0.069 * std::pow(2000.0 * sp.SO4, 0.8973);
-  if (s.TCO3 > 0.0) ec += 0.0733 * std::pow(2000.0 * s.TCO3, 0.8719);
-  if (s.THCO3 > 0.0) ec += 0.04143 * std::pow(1000.0 * s.THCO3, 0.9501);
-  if (s.TCL > 0.0) ec += 0.07206 * std::pow(1000.0 * s.TCL, 0.9671);
+  if (sp.CA > 0.0) ec += 0.05641 * dm::pow(2000.0 * s.TCA, 0.9202);
+  if (sp.MG > 0.0) ec += 0.05099 * dm::pow(2000.0 * s.TMG, 0.9102);
+  if (s.TNA > 0.0) ec += 0.04748 * dm::pow(1000.0 * s.TNA, 0.9495);
+  if (s.TK > 0.0) ec += 0.07263 * dm::pow(1000.0 * s.TK, 0.9706);
+  if (sp.SO4 > 0.0) ec += 0.069 * dm::pow(2000.0 * sp.SO4, 0.8973);
+  if (s.TCO3 > 0.0) ec += 0.0733 * dm::pow(2000.0 * s.TCO3, 0.8719);
+  if (s.THCO3 > 0.0) ec += 0.04143 * dm::pow(1000.0 * s.THCO3, 0.9501);
+  if (s.TCL > 0.0) ec += 0.07206 * dm::pow(1000.0 * s.TCL, 0.9671);
   // Sulfate bound in Ca and Mg sulfate pairs.
   const double pca = std::max(std::min(s.TCA, s.TSO4), 0.0);
   const double p = pca + std::max(std::min(s.TMG, s.TSO4 - pca), 0.0);
-  if (p > 0.0) ec += 0.1133 * std::pow(1000.0 * p, 0.8463);
+  if (p > 0.0) ec += 0.1133 * dm::pow(1000.0 * p, 0.8463);
   const double bal = std::fabs(s.BALION);
-  if (bal > 0.0) ec += 0.07206 * std::pow(1000.0 * bal, 0.9671);
+  if (bal > 0.0) ec += 0.07206 * dm::pow(1000.0 * bal, 0.9671);
   return ec;
 }
 
@@ -165,7 +166,7 @@ struct EquilLane {
 void equil_start(EquilLane& L) {
   ChemSolution& s = *L.s;
   ChemSpecies& sp = *L.sp;
-  L.hact = std::exp(-L.PH * kLn10);   // activity of H+
+  L.hact = dm::exp(-L.PH * kLn10);   // activity of H+
   L.h2co3 = L.kv[EQ_KH] * L.PCO2;     // dissolved CO2 (mol/L)
   L.open = L.PCO2 > 0.0;
   // The amounts are never below 1e-50, so an exchanger counts from the

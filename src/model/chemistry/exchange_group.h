@@ -35,6 +35,12 @@ namespace simd_kernels {
 void exchange_portable(ExchangeGroup& g);
 void exchange_sse2(ExchangeGroup& g);
 void exchange_avx2(ExchangeGroup& g);
+// The elementary functions of detmath.h over out[0 .. n-1] of x (and y for
+// pow), n a multiple of 16: fn 0 exp, 1 log, 2 log10, 3 pow, 4 sin, 5 cos.
+// For tests of every instruction set against the scalar functions.
+void detmath_portable(int fn, const double* x, const double* y, double* out, int n);
+void detmath_sse2(int fn, const double* x, const double* y, double* out, int n);
+void detmath_avx2(int fn, const double* x, const double* y, double* out, int n);
 }  // namespace simd_kernels
 
 }  // namespace kovalin

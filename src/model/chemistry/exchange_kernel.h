@@ -9,6 +9,7 @@
 // Included once by each kernel's translation unit; it uses nothing from the
 // standard library, so that no code compiled for one set is shared.
 
+#include "core/detmath.h"
 #include "core/lanes.h"
 #include "model/chemistry/exchange_group.h"
 
@@ -281,6 +282,25 @@ void exchange_group(ExchangeGroup& g) {
     for (int l = 0; l < g.n; ++l) g.msg[pass][l] = 0;
   for (int off = 0; off < g.n; off += V::N)
     exchange_block<V>(g, off, g.n - off < V::N ? g.n - off : V::N);
+}
+
+// The elementary functions of detmath.h over arrays, n a multiple of V::N
+// (fn: 0 exp, 1 log, 2 log10, 3 pow, 4 sin, 5 cos).
+template <class V>
+void detmath_group(int fn, const double* x, const double* y, double* out, int n) {
+  for (int i = 0; i < n; i += V::N) {
+    const V a = load<V>(x + i), b = load<V>(y + i);
+    V r;
+    switch (fn) {
+      case 0: r = detmath::exp(a); break;
+      case 1: r = detmath::log(a); break;
+      case 2: r = detmath::log10(a); break;
+      case 3: r = detmath::pow(a, b); break;
+      case 4: r = detmath::sin(a); break;
+      default: r = detmath::cos(a); break;
+    }
+    store(out + i, r);
+  }
 }
 
 }  // namespace

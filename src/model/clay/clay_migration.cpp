@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/dmath.h"
 
 namespace kovalin {
 
@@ -99,7 +100,7 @@ void rebuild_exchange(ProcessModel& pm, int i) {
 
 double critical_electrolyte_concentration(double mm21, double phlab, double sar, double sum21) {
   const double d = 7.94461 - 0.002799 * mm21 - phlab;
-  return std::exp(-0.103479 * d * d) * (1.66942 + 0.740444 * sar + 0.039492 * sum21);
+  return dm::exp(-0.103479 * d * d) * (1.66942 + 0.740444 * sar + 0.039492 * sum21);
 }
 
 double electrolyte_concentration(const ProcessModel& pm, int i) {
@@ -114,10 +115,10 @@ double dispersed_fraction(double calcite, double gypsum, double electrolyte, dou
 }
 
 double filter_rate(double v, double fref, double vref, double n) {
-  return fref * std::pow(vref, n) * std::pow(v, 1.0 - n) * 24.0;
+  return fref * dm::pow(vref, n) * dm::pow(v, 1.0 - n) * 24.0;
 }
 
-double rain_kinetic_energy(double r) { return 29.0 * (1.0 - 0.72 * std::exp(-0.05 * r)); }
+double rain_kinetic_energy(double r) { return 29.0 * (1.0 - 0.72 * dm::exp(-0.05 * r)); }
 
 void INIT_CLAY_MIGRATION(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering Init_Clay_Migration");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include "core/dmath.h"
 
 namespace kovalin {
 
@@ -28,7 +29,7 @@ void TSTEP(ProcessModel& pm) {
   double E;
   if (pm.plant.ERMAX > 0 && pm.water.HEAD <= 0) {
     const double e = std::max(
-        pm.plant.ERMAX * std::sin(2.0 * std::numbers::pi * (pm.clock.TIME + pm.clock.DELM / 2.0 - 0.3)), 0.001);
+        pm.plant.ERMAX * dm::sin(2.0 * std::numbers::pi * (pm.clock.TIME + pm.clock.DELM / 2.0 - 0.3)), 0.001);
     E = std::max(pm.clock.CONQ * pm.frame.DLZ / e, pm.clock.CONQ * pm.frame.DLZ / std::max(pm.plant.WFDD, 0.001));
   } else {
     E = 1.0;
@@ -62,7 +63,7 @@ void TSTEP(ProcessModel& pm) {
   }
   // Steps grow by 20 % per step after an application or seepage start.
   if (pm.frame.IFLG3 == 1 && pm.clock.DELT < pm.clock.DELM) {
-    DELTE = std::min(pm.clock.DELM, 1e-10 * std::pow(1.2, pm.frame.IFLG2));
+    DELTE = std::min(pm.clock.DELM, 1e-10 * dm::pow(1.2, pm.frame.IFLG2));
     pm.frame.IFLG2 += 1;
   }
   if (pm.frame.IFLG2 == 900 || (pm.frame.IFLOW == 3 && pm.frame.IFLG2 == 2)) {

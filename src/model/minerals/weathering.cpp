@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/dmath.h"
 #include "core/file_replace.h"
 #include "core/textio.h"
 
@@ -118,8 +119,8 @@ void WE_DAILY(ProcessModel& pm) {
 
     // Temperature dependence and activities.
     const double TEMP_DIFF = 1 / T_CONST - 1 / (pm.heat.TEM[i] + 273.15);
-    const double aH = std::pow(10.0, -pm.chem.PH[i]);
-    const double aOH = std::pow(10.0, -(14 - pm.chem.PH[i]));
+    const double aH = dm::pow(10.0, -pm.chem.PH[i]);
+    const double aOH = dm::pow(10.0, -(14 - pm.chem.PH[i]));
 
     // Moles dissolved today per mineral.
     double loss[NRMINERALS + 1];
@@ -133,10 +134,10 @@ void WE_DAILY(ProcessModel& pm) {
       const double kH25 = pm.weathering.MINDISPAR[1][m], kOH25 = pm.weathering.MINDISPAR[4][m];
       double rate = 0;
       if (kH25 != 0)
-        rate += std::pow(aH, pm.weathering.MINDISPAR[3][m]) * kH25 * std::exp(pm.weathering.MINDISPAR[2][m] / R * TEMP_DIFF);
+        rate += dm::pow(aH, pm.weathering.MINDISPAR[3][m]) * kH25 * dm::exp(pm.weathering.MINDISPAR[2][m] / R * TEMP_DIFF);
       if (kOH25 != 0)
-        rate += std::pow(aOH, pm.weathering.MINDISPAR[6][m]) * kOH25 *
-                std::exp(pm.weathering.MINDISPAR[5][m] / R * TEMP_DIFF);
+        rate += dm::pow(aOH, pm.weathering.MINDISPAR[6][m]) * kOH25 *
+                dm::exp(pm.weathering.MINDISPAR[5][m] / R * TEMP_DIFF);
       loss[m] = A * rate * N * SECONDS_PER_DAY * T;
       // Element release, mol per day.
       for (int e = 0; e < NELEMENTS; ++e) release[e] += nu[m][e] * loss[m];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/dmath.h"
 #include "model/process_model.h"
 
 namespace kovalin {
@@ -29,7 +30,7 @@ void ETRANS(ProcessModel& pm) {
     t2 = std::min(pm.clock.TIMDAY - 0.3, 0.5);
   }
   constexpr double TWO_PI = 2.0 * std::numbers::pi;
-  const double f = (std::cos(TWO_PI * t1) - std::cos(TWO_PI * t2)) / 2.0;
+  const double f = (dm::cos(TWO_PI * t1) - dm::cos(TWO_PI * t2)) / 2.0;
   double& PEVAP = pm.plant.PEVAP;
   PEVAP = pm.plant.DLYEP * f;
   pm.plant.TRANP = pm.plant.DLYTP * f;

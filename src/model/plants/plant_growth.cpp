@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/dmath.h"
 #include "model/process_model.h"
 
 namespace kovalin {
@@ -38,11 +39,11 @@ void grow_roots(ProcessModel& pm, int crop, int day) {
   const double zhalf =
       std::max((0.022 * tau - 0.0001854 * tau * tau - 0.102) * rdz, 0.4 * rdz);
   const double beta =
-      std::log(2.0 * std::cos(std::numbers::pi * zhalf / (2.0 * rdz))) / (zhalf * zhalf);
+      dm::log(2.0 * dm::cos(std::numbers::pi * zhalf / (2.0 * rdz))) / (zhalf * zhalf);
   for (int i = 2; i <= pm.KK - 1; ++i) {
     const double z = (i - 1.5) * pm.frame.DLZ;  // depth of the compartment's centre
     if (!(z < rdz)) continue;
-    const double r = a * std::exp(-beta * z * z) * std::cos(std::numbers::pi * z / (2.0 * rdz));
+    const double r = a * dm::exp(-beta * z * z) * dm::cos(std::numbers::pi * z / (2.0 * rdz));
     pm.plant.RLEN[i] = r * pm.plant.PD[crop] * pm.frame.DLZ;
     pm.plant.TRL += pm.plant.RLEN[i];
   }
@@ -70,7 +71,7 @@ void GROWTH(ProcessModel& pm, int crop) {
   if (estart < day && day < pm.plant.DAYHAR[crop]) {
     if (estop > estart) {
       pm.plant.CRPCOV[crop] =
-          pm.plant.AK1[crop] / (std::exp(6.0 - 12.0 * (day - estart) / double(estop - estart)) + 1.0);
+          pm.plant.AK1[crop] / (dm::exp(6.0 - 12.0 * (day - estart) / double(estop - estart)) + 1.0);
     } else {
       pm.plant.CRPCOV[crop] = pm.plant.AK1[crop];  // emergence and maturity on one day
     }

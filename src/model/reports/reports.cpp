@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dmath.h"
 #include "model/clay/clay_migration.h"
 
 namespace kovalin {
@@ -71,8 +72,8 @@ void CALCPHLAB(ProcessModel& pm, const RLL& ph) {
   for (int i = 2; i <= pm.KK - 1; ++i) {
     const double PHFAC = 10.0 / (pm.soil.RHO[i] * pm.frame.DLZ * 1000.0);
     const double PHGRWATER = PHFAC * pm.frame.DLZ * pm.soil.AW[i] * 1000.0;
-    const double MOLH = std::pow(10.0, -ph[i]) * PHGRWATER / 1000.0;
-    pm.chem.PHLAB[i] = -std::log10((std::pow(10.0, -5.6) * 50.0 / 1000.0 + 1000.0 * MOLH) / (PHGRWATER + 50.0));
+    const double MOLH = dm::pow(10.0, -ph[i]) * PHGRWATER / 1000.0;
+    pm.chem.PHLAB[i] = -dm::log10((dm::pow(10.0, -5.6) * 50.0 / 1000.0 + 1000.0 * MOLH) / (PHGRWATER + 50.0));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/dmath.h"
 
 namespace kovalin {
 
@@ -121,7 +122,7 @@ void SOLC(ProcessModel& pm) {
   for (int i = 2; i <= NB; ++i) {
     const double thm = (Y[i] + W[i] + Y[i + 1] + W[i + 1]) / 4.0;
     const double ts = pm.water.TS[i];
-    Dc[i] = pm.heat.DIFO * std::pow(thm, 3.33) / (ts * ts) + pm.soil.LAMBDA[i] * std::fabs(q[i]);
+    Dc[i] = pm.heat.DIFO * dm::pow(thm, 3.33) / (ts * ts) + pm.soil.LAMBDA[i] * std::fabs(q[i]);
   }
   Dc[1] = 0.0;
   Dc[NB] = 0.0;

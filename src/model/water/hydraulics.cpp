@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dmath.h"
 #include "core/errors.h"
 #include "core/textio.h"
 
@@ -40,10 +41,10 @@ double inverse_retention(const ProcessModel& pm, int i, double w) {
   if (w <= 0) return POTL_DRY;
   double p;
   if (RL <= 0 || RL >= TS || w <= RL) {
-    p = A * std::pow(w / TS, -B);
+    p = A * dm::pow(w / TS, -B);
   } else {
     const double r = RL / TS;
-    p = -std::sqrt((TS - w) * std::pow(r, -2 * B) * A * A / ((1 - r) * TS));
+    p = -std::sqrt((TS - w) * dm::pow(r, -2 * B) * A * A / ((1 - r) * TS));
   }
   return std::max(p, POTL_DRY);
 }
@@ -55,9 +56,9 @@ double THETA(const ProcessModel& pm, int COMPNR, double P, double G, double TS, 
   const double PS = std::min(P, HM);
   double th;
   if (PS <= G)
-    th = TS * std::pow(PS / A, -1.0 / B);
+    th = TS * dm::pow(PS / A, -1.0 / B);
   else
-    th = TS - PS * PS * (1 - RL / TS) * TS / (std::pow(RL / TS, -2 * B) * A * A);
+    th = TS - PS * PS * (1 - RL / TS) * TS / (dm::pow(RL / TS, -2 * B) * A * A);
   th = std::max(th, 1.5 * pm.hyd.VGNTR[COMPNR]);
   return std::min(th, TS);
 }
@@ -72,9 +73,9 @@ double HC(const ProcessModel& pm, int COMPNR, double P, double G, double RKS, do
   const double e = 2 + (2 + RP) / B;
   // Potentials above HM conduct as at HM (also when the inflection point lies above HM).
   const double PS = std::min(P, HM);
-  if (PS <= G) return RKS * omega * std::pow(A / PS, e);
+  if (PS <= G) return RKS * omega * dm::pow(A / PS, e);
   const double th = THETA(pm, COMPNR, P, G, TS, A, B, RL, TM, HM);
-  return RKS * omega * std::pow(std::pow(th / TS, B), e);
+  return RKS * omega * dm::pow(dm::pow(th / TS, B), e);
 }
 
 double HC(const ProcessModel& pm, int i, double h) {
@@ -85,15 +86,15 @@ double HC(const ProcessModel& pm, int i, double h) {
 double DWC(const ProcessModel& pm, int i, double h) {
   const double PS = std::min(h, pm.water.HM[i]);
   const double TS = pm.water.TS[i], A = pm.water.AEV[i], B = pm.water.BCAM[i], RL = pm.water.L[i];
-  if (PS <= pm.water.RG[i]) return std::pow(PS / A, -1.0 / B) * (-TS / (PS * B));
-  return -2 * TS * (1 - RL / TS) * PS / (std::pow(RL / TS, -2 * B) * A * A);
+  if (PS <= pm.water.RG[i]) return dm::pow(PS / A, -1.0 / B) * (-TS / (PS * B));
+  return -2 * TS * (1 - RL / TS) * PS / (dm::pow(RL / TS, -2 * B) * A * A);
 }
 
 double POTL(double THETAACT, double THETARES, double THETASAT, double ALFA, double N, double M) {
   const double S = (THETAACT - THETARES) / (THETASAT - THETARES);
   if (!(S >= 0 && S <= 1)) potl_range_error();  // also catches NaN
   if (S == 0) return POTL_DRY;                   // theta_r: unbounded suction, taken as oven dry
-  double h = std::pow(std::pow(S, -1.0 / M) - 1, 1.0 / N) / ALFA;
+  double h = dm::pow(dm::pow(S, -1.0 / M) - 1, 1.0 / N) / ALFA;
   if (h < 0) h = 0;
   return std::max(-10 * h, POTL_DRY);
 }
@@ -139,7 +140,7 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
     } else {
       // Continuous pedotransfer functions of Wösten et al. (1999), Geoderma 90.
       const double T = (i - 1) * pm.frame.DLZ < pm.link.DBOT ? 1.0 : 0.0;  // topsoil indicator
-      const double lnS = std::log(S), lnOM = std::log(OM), lnD = std::log(D);
+      const double lnS = dm::log(S), lnOM = dm::log(OM), lnD = dm::log(D);
       const double alpha_s = -14.96 + 0.03135 * C + 0.0351 * S + 0.646 * OM + 15.29 * D -
                              0.192 * T - 4.671 * D * D - 0.000781 * C * C - 0.00687 * OM * OM +
                              0.0449 / OM + 0.0663 * lnS + 0.1482 * lnOM - 0.04546 * D * S -
@@ -156,10 +157,10 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
                           0.03305 * T * S;
       v.VGNTS[i] = pm.water.TS[i];
       v.VGNTR[i] = 0.01;
-      v.VGNAL[i] = std::exp(alpha_s);
-      v.VGNEN[i] = std::exp(n_s) + 1;
-      v.VGNEL[i] = 10 * (std::exp(l_s) - 1) / (1 + std::exp(l_s));
-      v.VGNKS[i] = single(std::max(5.0, 10 * std::exp(ks_s)));  // cm/d -> mm/d
+      v.VGNAL[i] = dm::exp(alpha_s);
+      v.VGNEN[i] = dm::exp(n_s) + 1;
+      v.VGNEL[i] = 10 * (dm::exp(l_s) - 1) / (1 + dm::exp(l_s));
+      v.VGNKS[i] = single(std::max(5.0, 10 * dm::exp(ks_s)));  // cm/d -> mm/d
       v.VGNEM[i] = 1 - 1 / v.VGNEN[i];
     }
   }
@@ -169,14 +170,14 @@ void PREDICTVGN(ProcessModel& pm, int COMPNR, double CL, double SI, double CARBO
   }
   // Campbell exponent b and air-entry value a equivalent to the van Genuchten curve.
   const double m = v.VGNEM[i], tr = v.VGNTR[i], ts = v.VGNTS[i];
-  double b = 1.008 * (1 - m) / (m * (1 - std::pow(0.5, 1 / m)) / (1 - tr / ((tr + ts) / 2))) +
+  double b = 1.008 * (1 - m) / (m * (1 - dm::pow(0.5, 1 / m)) / (1 - tr / ((tr + ts) / 2))) +
              0.4183;
   b = single(std::min(b, 16.0));
   b = std::max(b, 1.1);
   pm.soil.ABCAM[i] = b;
   pm.water.BCAM[i] = b;
-  double a = std::pow(tr / (2 * ts) + 0.5, b) * 0.7617 / v.VGNAL[i] *
-                 std::pow(std::pow(0.5, -1 / m) - 1, 1 - m) -
+  double a = dm::pow(tr / (2 * ts) + 0.5, b) * 0.7617 / v.VGNAL[i] *
+                 dm::pow(dm::pow(0.5, -1 / m) - 1, 1 - m) -
              0.1576;  // cm
   a = std::min(std::max(a, 5.0), 100.0);
   pm.soil.AAEV[i] = -a / 10.22;  // kPa
@@ -226,13 +227,13 @@ void WATDAT(ProcessModel& pm) {
     const double b = pm.water.BCAM[i], ts = pm.water.TS[i], a = pm.water.AEV[i];
     pm.water.L[i] = 2 * b * ts / (2 * b + 1);
     const double r = pm.water.L[i] / ts;
-    pm.water.RG[i] = a * std::pow(r, -b);
+    pm.water.RG[i] = a * dm::pow(r, -b);
     pm.water.HM[i] = -2.0;
     const double hm = pm.water.HM[i];
     if (hm > pm.water.RG[i])
-      pm.water.TM[i] = ts - (1 - r) * ts * hm * hm / (std::pow(r, -2 * b) * a * a);
+      pm.water.TM[i] = ts - (1 - r) * ts * hm * hm / (dm::pow(r, -2 * b) * a * a);
     else
-      pm.water.TM[i] = ts * std::pow(hm / a, -1 / b);
+      pm.water.TM[i] = ts * dm::pow(hm / a, -1 / b);
   }
   for (int k = 1; k <= 6; ++k) {
     const double P = WATDAT_POTENTIALS[k];

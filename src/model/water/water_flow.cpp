@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dmath.h"
 #include "model/water/hydraulics.h"
 
 namespace kovalin {
@@ -285,18 +286,18 @@ double RUNOFF(double POROSITY, double WP, double FC, double SW, double SLOPE, do
     return RO;
   }
   // Curve numbers for dry and wet conditions, then adjusted to the slope.
-  double CN1 = CN2 - 20 * (100 - CN2) / (100 - CN2 + std::exp(2.533 - 0.0636 * (100 - CN2)));
-  double CN3 = CN2 * std::exp(0.00673 * (100 - CN2));
-  const double CN2S = (CN3 - CN2) / 3 * (1 - 2 * std::exp(-13.86 * SLOPE / 100)) + CN2;
-  CN1 = CN2S - 20 * (100 - CN2S) / (100 - CN2S + std::exp(2.533 - 0.0636 * (100 - CN2S)));
-  CN3 = CN2S * std::exp(0.00673 * (100 - CN2S));
+  double CN1 = CN2 - 20 * (100 - CN2) / (100 - CN2 + dm::exp(2.533 - 0.0636 * (100 - CN2)));
+  double CN3 = CN2 * dm::exp(0.00673 * (100 - CN2));
+  const double CN2S = (CN3 - CN2) / 3 * (1 - 2 * dm::exp(-13.86 * SLOPE / 100)) + CN2;
+  CN1 = CN2S - 20 * (100 - CN2S) / (100 - CN2S + dm::exp(2.533 - 0.0636 * (100 - CN2S)));
+  CN3 = CN2S * dm::exp(0.00673 * (100 - CN2S));
   S1 = 254 * (100 / CN1 - 1);
   const double S3 = 254 * (100 / CN3 - 1);
-  const double lnw = std::log(1 / (1 - S3 / S1) - 1);
-  const double w2 = (lnw - std::log(std::max(SAT / (1 - 2.54 / S1) - SAT, 1e-7))) / (SAT - 1);
+  const double lnw = dm::log(1 / (1 - S3 / S1) - 1);
+  const double w2 = (lnw - dm::log(std::max(SAT / (1 - 2.54 / S1) - SAT, 1e-7))) / (SAT - 1);
   const double w1 = lnw + w2;
-  S = (1 - SWR / (SWR + std::exp(w1 - w2 * SWR))) * S1;
-  if (TEM < 0) S = S1 * (1 - std::exp(-0.00292 * S));  // frozen soil
+  S = (1 - SWR / (SWR + dm::exp(w1 - w2 * SWR))) * S1;
+  if (TEM < 0) S = S1 * (1 - dm::exp(-0.00292 * S));  // frozen soil
   RO = IRRIG > 0.2 * S ? (IRRIG - 0.2 * S) * (IRRIG - 0.2 * S) / (IRRIG + 0.8 * S) : 0.0;
   RO = std::min(RO, 0.95 * IRRIG);
   return RO;

@@ -1,5 +1,7 @@
 #include "shell/between_years/radiocarbon_decay.h"
 
+#include "core/dmath.h"
+
 namespace kovalin {
 
 void DECAY(DATAREC& in, DATAREC& out, RadiocarbonRatios& fk) {
@@ -46,7 +48,7 @@ CompartmentRadiocarbon compartment_radiocarbon(const ROTHCREC& c, int i, int YEA
   r.delta = (r.F - 1) * 1000;
   // Mean lives 5568/ln 2 (conventional age) and 5730/ln 2 (decay since 1950).
   if (r.F > 0)
-    r.age = -8032.925987669749 * (std::log(r.F) + (YEARAD - 1950) / 8266.64258429376);
+    r.age = -8032.925987669749 * (dm::log(r.F) + (YEARAD - 1950) / 8266.64258429376);
   return r;
 }
 

@@ -5,13 +5,14 @@
 
 #include <cmath>
 
+#include "core/dmath.h"
 #include "core/constants.h"
 #include "model/datarec.h"
 
 namespace kovalin {
 
 // Radiocarbon left after one year: exp(-ln 2 / 5730).
-inline const double DECFAC = std::exp(-std::log(2.0) / HALFLIFE_14C);
+inline const double DECFAC = dm::exp(-dm::log(2.0) / HALFLIFE_14C);
 
 // Radiocarbon ratio (twin pool / pool) of the five pools per compartment,
 // -999 where the pool holds no carbon.

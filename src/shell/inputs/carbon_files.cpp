@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dmath.h"
 #include "core/errors.h"
 #include "core/file_replace.h"
 #include "core/textio.h"
@@ -190,7 +191,7 @@ void WRITEDATAC(ShellState& s, const std::string& filename) {
   const long long n = static_cast<long long>(std::trunc(depth / d.DLZ)) + 1;
   double total = 0;
   for (int j = 1; j <= d.NOLAYERS; ++j) {
-    d.RDF[j] = j <= n ? std::exp(-0.004 * (j - 0.5) * d.DLZ) : 0.0;
+    d.RDF[j] = j <= n ? dm::exp(-0.004 * (j - 0.5) * d.DLZ) : 0.0;
     total += d.RDF[j];
   }
   // A rooting depth of minus one compartment or less leaves no roots at

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/dmath.h"
 #include "core/errors.h"
 #include "core/textio.h"
 
@@ -49,7 +50,7 @@ void set_equilibrium_labels(DATAREC& d) {
 }
 
 double equilibrium_constant_at(double k25, double dH, double T) {
-  return k25 * std::exp((1.0 / 298.15 - 1.0 / (T + 273.15)) * dH * 1000.0 / R_GAS);
+  return k25 * dm::exp((1.0 / 298.15 - 1.0 / (T + 273.15)) * dH * 1000.0 / R_GAS);
 }
 
 namespace {

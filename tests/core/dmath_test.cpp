@@ -1,0 +1,172 @@
+// The model's own elementary functions: within one unit in the last place of
+// a long double reference over many arguments in the ranges the model uses
+// and far beyond, the special values of the C library, and the same bits in
+// every instruction set the processor offers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/dmath.h"
+#include "core/simd_level.h"
+#include "model/chemistry/exchange_group.h"
+
+namespace kovalin {
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Error of v in units of the last place of the exact value r.
+double ulps(double v, long double r) {
+  const double rd = static_cast<double>(r);
+  if (rd == 0.0) return v == 0.0 ? 0.0 : 1e9;
+  const double ulp = std::ldexp(1.0, std::ilogb(rd) - 52);
+  return static_cast<double>(std::fabs(static_cast<long double>(v) - r) / ulp);
+}
+
+struct Range {
+  const char* fn;
+  double lo, hi;      // argument range (x)
+  double ylo, yhi;    // exponent range (pow)
+  bool log_spaced;    // x spread over orders of magnitude
+};
+
+double call(const char* fn, double x, double y) {
+  const std::string f = fn;
+  if (f == "exp") return dm::exp(x);
+  if (f == "log") return dm::log(x);
+  if (f == "log10") return dm::log10(x);
+  if (f == "pow") return dm::pow(x, y);
+  if (f == "sin") return dm::sin(x);
+  return dm::cos(x);
+}
+
+long double reference(const char* fn, double x, double y) {
+  const std::string f = fn;
+  const long double lx = x;
+  if (f == "exp") return expl(lx);
+  if (f == "log") return logl(lx);
+  if (f == "log10") return log10l(lx);
+  if (f == "pow") return powl(lx, static_cast<long double>(y));
+  if (f == "sin") return sinl(lx);
+  return cosl(lx);
+}
+
+TEST(DeterministicMath, WithinOneUlpOfLongDouble) {
+  const Range ranges[] = {
+      {"exp", -745.0, 709.7, 0, 0, false},   {"exp", -1.0, 1.0, 0, 0, false},
+      {"exp", -1e-8, 1e-8, 0, 0, false},     {"log", 1e-307, 1e307, 0, 0, true},
+      {"log", 0.5, 2.0, 0, 0, false},        {"log", 4e-320, 1e-308, 0, 0, true},
+      {"log10", 1e-300, 1e300, 0, 0, true},  {"log10", 0.7, 1.5, 0, 0, false},
+      {"pow", 1e-6, 1e3, -8.0, 8.0, true},   {"pow", 0.05, 1.0, -30.0, 30.0, false},
+      {"pow", 1e-12, 10.0, 0.8, 1.0, true},  {"pow", 1e-300, 1e300, -1.0, 1.0, true},
+      {"sin", -7.0, 7.0, 0, 0, false},       {"sin", -3000.0, 3000.0, 0, 0, false},
+      {"cos", -7.0, 7.0, 0, 0, false},       {"cos", -3000.0, 3000.0, 0, 0, false},
+  };
+  std::mt19937_64 gen(20261213);
+  for (const Range& r : ranges) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0.0, at = 0.0, aty = 0.0;
+    for (int i = 0; i < 100000; ++i) {
+      const double t = u(gen);
+      const double x = r.log_spaced ? std::exp(std::log(r.lo) + t * (std::log(r.hi) - std::log(r.lo)))
+                                    : r.lo + t * (r.hi - r.lo);
+      const double y = r.ylo + u(gen) * (r.yhi - r.ylo);
+      const long double ref = reference(r.fn, x, y);
+      if (!std::isfinite(static_cast<double>(ref)) || std::fabs(ref) < 2.3e-308L) continue;
+      const double e = ulps(call(r.fn, x, y), ref);
+      if (e > worst) {
+        worst = e;
+        at = x;
+        aty = y;
+      }
+    }
+    EXPECT_LT(worst, 1.0) << r.fn << " on " << r.lo << " .. " << r.hi << ": worst at x = " << at
+                          << ", y = " << aty;
+    std::printf("%-5s %-9g .. %-9g  largest error %.3f ulp\n", r.fn, r.lo, r.hi, worst);
+  }
+}
+
+// Special values as the C library gives them (its results there are exact).
+TEST(DeterministicMath, SpecialValuesAsTheCLibrary) {
+  const double inf = INFINITY, nan = NAN;
+  const double xs[] = {0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 0.5, inf, -inf, nan, 1e-310, 1e308, -8.0};
+  const double ys[] = {0.0, -0.0, 1.0, -1.0, 2.0, 3.0, -3.0, 0.5, inf, -inf, nan, 1e300, 1e17 + 1};
+  auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || same_bits(a, b); };
+  auto special = [](double v) { return v == 0.0 || !std::isfinite(v) || v == 1.0; };
+  for (double x : xs) {
+    if (special(x) || x == -1.0) {  // exact: log(1) = 0
+      EXPECT_PRED2(same, dm::log(x), std::log(x)) << "log " << x;
+      EXPECT_PRED2(same, dm::log10(x), std::log10(x)) << "log10 " << x;
+    }
+    if (!std::isfinite(x) || x == 0.0) {
+      EXPECT_PRED2(same, dm::exp(x), std::exp(x)) << "exp " << x;
+    }
+    if (!std::isfinite(x) || x == 0.0) {
+      EXPECT_PRED2(same, dm::sin(x), std::sin(x)) << "sin " << x;
+      EXPECT_PRED2(same, dm::cos(x), std::cos(x)) << "cos " << x;
+    }
+    for (double y : ys) {
+      const double a = dm::pow(x, y), b = std::pow(x, y);
+      if (special(x) || special(y) || special(b) || x == -1.0) {
+        EXPECT_PRED2(same, a, b) << "pow(" << x << ", " << y << ")";
+      }
+      // Signs of negative bases: odd integers keep it, fractions give NaN.
+      if (std::isnan(b)) {
+        EXPECT_TRUE(std::isnan(a)) << "pow(" << x << ", " << y << ")";
+      } else if (x < 0.0 && std::isfinite(x) && std::isfinite(y) && b != 0.0) {
+        EXPECT_EQ(std::signbit(a), std::signbit(b)) << "pow(" << x << ", " << y << ")";
+      }
+    }
+  }
+  for (double x : {1000.0, -1000.0, 709.8, -746.0})
+    EXPECT_PRED2(same, dm::exp(x), std::exp(x)) << "exp " << x;
+}
+
+// Each instruction set computes the same bits as the scalar functions.
+TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
+  using Batch = void (*)(int, const double*, const double*, double*, int);
+  struct Set {
+    SimdLevel level;
+    Batch batch;
+  };
+  const Set sets[] = {{SimdLevel::Portable, simd_kernels::detmath_portable},
+                      {SimdLevel::Sse2, simd_kernels::detmath_sse2},
+                      {SimdLevel::Avx2, simd_kernels::detmath_avx2}};
+  constexpr int n = 4096;
+  std::vector<double> x(n), y(n), out(n);
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int i = 0; i < n; ++i) {
+    x[i] = std::exp(u(gen) * 40.0) * (i % 7 == 0 ? -1.0 : 1.0);
+    y[i] = u(gen) * 5.0;
+  }
+  x[1] = 0.0;
+  x[2] = INFINITY;
+  x[3] = NAN;
+  x[4] = 1e-310;
+  for (const Set& s : sets) {
+    if (!simd_supported(s.level)) continue;
+    for (int fn = 0; fn <= 5; ++fn) {
+      std::vector<double> a(x);
+      if (fn == 0)
+        for (double& v : a) v /= 20.0;  // exp over its whole range
+      s.batch(fn, a.data(), y.data(), out.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const double want = fn == 0   ? dm::exp(a[i])
+                            : fn == 1 ? dm::log(a[i])
+                            : fn == 2 ? dm::log10(a[i])
+                            : fn == 3 ? dm::pow(a[i], y[i])
+                            : fn == 4 ? dm::sin(a[i])
+                                      : dm::cos(a[i]);
+        ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
+            << simd_name(s.level) << " function " << fn << " at x = " << a[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kovalin

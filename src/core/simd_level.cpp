@@ -36,9 +36,13 @@ SimdLevel best_supported() {
 
 SimdLevel resolve_simd(SimdLevel requested) {
   if (requested == SimdLevel::Auto) {
-    const char* env = std::getenv("KOVALIN_SIMD");
-    const auto named = env ? simd_from_name(env) : std::nullopt;
-    requested = named ? *named : SimdLevel::Auto;
+    // The environment is read once, on first use.
+    static const SimdLevel from_env = [] {
+      const char* env = std::getenv("KOVALIN_SIMD");
+      const auto named = env ? simd_from_name(env) : std::nullopt;
+      return named ? *named : SimdLevel::Auto;
+    }();
+    requested = from_env;
   }
   if (requested == SimdLevel::Auto || !simd_supported(requested)) return best_supported();
   return requested;

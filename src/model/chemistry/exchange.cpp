@@ -221,52 +221,39 @@ ExchangeKernel exchange_kernel(SimdLevel level) {
 }
 
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
-  // Into mol per litre of solution.
-  for (int l = 0; l < n; ++l) {
-    ExchangeLane& L = lanes[l];
-    const Exchanger& ex = *L.ex;
-    const double fac = L.BD / L.THETA;
-    L.fac = fac;
-    L.x.XCA = ex.XCA * fac / 2.0;
-    L.x.XMG = ex.XMG * fac / 2.0;
-    L.x.XNA = ex.XNA * fac;
-    L.x.XK = ex.XK * fac;
-    L.x.XAL = ex.XAL * fac / 3.0;
-    L.x.XH = ex.XH * fac;
-    L.x.CEC = 0.0;
-    L.cecadj = ex.CEC * fac;
-    L.tot = FreeCations{L.sol.CA + L.x.XCA, L.sol.MG + L.x.XMG, L.sol.NA + L.x.XNA,
-                        L.sol.K + L.x.XK,   L.sol.AL + L.x.XAL, L.sol.H + L.x.XH};
-    L.soln = solution_charge(L.sol);
-  }
-
   const ExchangeKernel kernel = exchange_kernel(pm.link.SIMD);
   ExchangeGroup g;
   for (int i0 = 0; i0 < n; i0 += ExchangeGroup::kMax) {
     ExchangeLane* ls = lanes + i0;
     g.n = std::min(ExchangeGroup::kMax, n - i0);
+    // Into mol per litre of solution, straight into the group's arrays.
     for (int l = 0; l < g.n; ++l) {
-      const ExchangeLane& L = ls[l];
+      ExchangeLane& L = ls[l];
+      const Exchanger& ex = *L.ex;
+      const double fac = L.BD / L.THETA;
+      L.fac = fac;
+      const double xca = ex.XCA * fac / 2.0, xmg = ex.XMG * fac / 2.0, xna = ex.XNA * fac,
+                   xk = ex.XK * fac, xal = ex.XAL * fac / 3.0, xh = ex.XH * fac;
       g.CA[l] = L.sol.CA;
       g.MG[l] = L.sol.MG;
       g.NA[l] = L.sol.NA;
       g.K[l] = L.sol.K;
       g.AL[l] = L.sol.AL;
       g.H[l] = L.sol.H;
-      g.XCA[l] = L.x.XCA;
-      g.XMG[l] = L.x.XMG;
-      g.XNA[l] = L.x.XNA;
-      g.XK[l] = L.x.XK;
-      g.XAL[l] = L.x.XAL;
-      g.XH[l] = L.x.XH;
-      g.tCA[l] = L.tot.CA;
-      g.tMG[l] = L.tot.MG;
-      g.tNA[l] = L.tot.NA;
-      g.tK[l] = L.tot.K;
-      g.tAL[l] = L.tot.AL;
-      g.tH[l] = L.tot.H;
-      g.soln[l] = L.soln;
-      g.cecadj[l] = L.cecadj;
+      g.XCA[l] = xca;
+      g.XMG[l] = xmg;
+      g.XNA[l] = xna;
+      g.XK[l] = xk;
+      g.XAL[l] = xal;
+      g.XH[l] = xh;
+      g.tCA[l] = L.sol.CA + xca;
+      g.tMG[l] = L.sol.MG + xmg;
+      g.tNA[l] = L.sol.NA + xna;
+      g.tK[l] = L.sol.K + xk;
+      g.tAL[l] = L.sol.AL + xal;
+      g.tH[l] = L.sol.H + xh;
+      g.soln[l] = solution_charge(L.sol);
+      g.cecadj[l] = ex.CEC * fac;
       g.KC1[l] = (*L.KC)[1];
       g.KC2[l] = (*L.KC)[2];
       g.KC4[l] = (*L.KC)[4];
@@ -280,28 +267,18 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
       for (unsigned char m : {1, 2})
         for (int l = 0; l < g.n; ++l)
           if (g.msg[pass][l] == m) note_message(pm, ls[l].log, m);
+    // Back to eq/kg.
     for (int l = 0; l < g.n; ++l) {
       ExchangeLane& L = ls[l];
       L.sol = FreeCations{g.CA[l], g.MG[l], g.NA[l], g.K[l], g.AL[l], g.H[l]};
-      L.x.XCA = g.XCA[l];
-      L.x.XMG = g.XMG[l];
-      L.x.XNA = g.XNA[l];
-      L.x.XK = g.XK[l];
-      L.x.XAL = g.XAL[l];
-      L.x.XH = g.XH[l];
+      Exchanger& ex = *L.ex;
+      ex.XCA = g.XCA[l] * 2.0 / L.fac;
+      ex.XMG = g.XMG[l] * 2.0 / L.fac;
+      ex.XNA = g.XNA[l] / L.fac;
+      ex.XK = g.XK[l] / L.fac;
+      ex.XAL = g.XAL[l] * 3.0 / L.fac;
+      ex.XH = g.XH[l] / L.fac;
     }
-  }
-
-  // Back to eq/kg.
-  for (int l = 0; l < n; ++l) {
-    ExchangeLane& L = lanes[l];
-    Exchanger& ex = *L.ex;
-    ex.XCA = L.x.XCA * 2.0 / L.fac;
-    ex.XMG = L.x.XMG * 2.0 / L.fac;
-    ex.XNA = L.x.XNA / L.fac;
-    ex.XK = L.x.XK / L.fac;
-    ex.XAL = L.x.XAL * 3.0 / L.fac;
-    ex.XH = L.x.XH / L.fac;
   }
 }
 

@@ -85,11 +85,7 @@ struct ExchangeLane {
   const Selectivity* KC = nullptr;
   double BD = 0, THETA = 0;
   ExchangeMessages* log = nullptr;  // null: log at once
-  // Working state: exchanger and totals in solution units, the factor
-  // BD/THETA, the capacity and the solution charge in solution units.
-  Exchanger x;
-  FreeCations tot;
-  double fac = 0, cecadj = 0, soln = 0;
+  double fac = 0;  // working state: BD/THETA
 };
 
 // XCHANG2 exchange steps of n compartments at once, each exactly as XCHANG2

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/depth_time_image.h"
+
 namespace kovalin {
 
 namespace {
 
 constexpr double kAbsent = -999;
-const QColor kAboveSurface(166, 202, 240);
 
 // A tick step of 1, 2 or 5 times a power of ten giving about `n` ticks.
 double nice_step(double span, int n) {
@@ -30,12 +31,6 @@ QString number(double v) {
 }
 
 }  // namespace
-
-int png_grey_level(double v, double lo, double hi) {
-  if (!(hi > lo)) return 128;
-  const double f = std::clamp((v - lo) / (hi - lo), 0.0, 1.0);
-  return static_cast<int>(std::lround(255 * (1 - f)));
-}
 
 QRect png_cell(const TimeDepthTable& t, int year, int row, const PngLayout& l) {
   const int fw = l.width - l.left - l.right, fh = l.height - l.top - l.bottom;
@@ -70,8 +65,8 @@ QImage depth_time_png(const TimeDepthTable& t, const QString& name, const PngLay
   for (int y = 1; y <= years; ++y)
     for (int r = 1; r <= t.rows; ++r) {
       const double v = t.lines[static_cast<size_t>(y - 1)][static_cast<size_t>(r - 1)];
-      const int g = png_grey_level(v, lo, hi);
-      p.fillRect(png_cell(t, y, r, l), v == kAbsent ? kAboveSurface : QColor(g, g, g));
+      const int g = grey_level(v, lo, hi);
+      p.fillRect(png_cell(t, y, r, l), v == kAbsent ? above_surface_colour() : QColor(g, g, g));
     }
   if (years == 0) p.drawText(QRect(l.left, l.top, fw, fh), Qt::AlignCenter, "no year written");
   p.setPen(Qt::black);
@@ -116,7 +111,7 @@ QImage depth_time_png(const TimeDepthTable& t, const QString& name, const PngLay
   const int bx = l.left + fw + 30, bw = 30;
   for (int y = 0; y < fh; ++y) {
     const double v = hi - (hi - lo) * y / std::max(1, fh - 1);
-    const int g = png_grey_level(v, lo, hi);
+    const int g = grey_level(v, lo, hi);
     p.fillRect(bx, l.top + y, bw, 1, QColor(g, g, g));
   }
   p.drawRect(bx - 1, l.top - 1, bw + 1, fh + 1);
@@ -129,7 +124,7 @@ QImage depth_time_png(const TimeDepthTable& t, const QString& name, const PngLay
                  number(v));
     }
   }
-  p.fillRect(bx, l.top + fh + 12, bw, 14, kAboveSurface);
+  p.fillRect(bx, l.top + fh + 12, bw, 14, above_surface_colour());
   p.drawText(QRect(bx + bw + 8, l.top + fh + 9, l.right - bw - 40, 20), Qt::AlignLeft | Qt::AlignVCenter,
              "above surface");
   p.end();

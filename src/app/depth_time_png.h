@@ -18,9 +18,6 @@ struct PngLayout {
   int left = 90, right = 190, top = 50, bottom = 70;  // margins around the field
 };
 
-// Grey level of `v` in [lo, hi]: 255 at lo down to 0 at hi, outside values
-// limited to the range; 128 when the range is empty.
-int png_grey_level(double v, double lo, double hi);
 
 // Draws the table (all its year lines) under the title `name`.
 QImage depth_time_png(const TimeDepthTable& t, const QString& name, const PngLayout& l = {});

@@ -22,6 +22,7 @@
 #include <CLI/CLI.hpp>
 
 #include "core/errors.h"
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "shell/between_years/bioturbation_series.h"
 #include "shell/between_years/climate_of_year.h"
@@ -29,6 +30,7 @@
 #include "shell/between_years/event_series.h"
 #include "shell/between_years/fertilization_series.h"
 #include "shell/inputs/atmosphere_series.h"
+#include "shell/inputs/forced_file.h"
 #include "shell/inputs/monthly_weather_file.h"
 #include "model/frame/phase_times.h"
 #include "shell/inputs/soft_constants_file.h"
@@ -209,11 +211,7 @@ void error(const std::string& text) { std::cerr << "kovalin-run: " << printable(
 // Checks "FORCED.txt" as the run reads it: four numbers.
 bool check_forced(const fs::path& dir, std::string& why) {
   try {
-    TextReader f = TextReader::open(dir / "FORCED.txt");
-    for (int k = 0; k < 4; ++k) {
-      f.read_real();
-      f.readln();
-    }
+    read_forced_file(dir);
     return true;
   } catch (const std::exception& e) {
     why = e.what();

@@ -105,8 +105,6 @@ bool parse_int(std::string_view s, long long& out) {
   return false;
 }
 
-long long round_even(double x) { return static_cast<long long>(std::nearbyint(x)); }
-
 // ---------------------------------------------------------------- reader
 
 TextReader::TextReader(std::string content, std::string name)
@@ -213,6 +211,15 @@ int TextReader::line_count() const {
 void TextReader::rewind() {
   pos_ = 0;
   line_ = 1;
+}
+
+void find_section(TextReader& r, std::string_view key) {
+  int last = r.line();
+  while (!r.eof()) {
+    last = r.line();
+    if (r.read_line().find(key) != std::string::npos) return;
+  }
+  throw InOutError("File incomplete", r.name(), last);
 }
 
 // ---------------------------------------------------------------- writer

@@ -26,8 +26,6 @@ std::string fmt_s(std::string_view s, int w);
 // allowed; "nan", "inf" and overflowing values are not numbers).
 bool parse_real(std::string_view s, double& out);
 bool parse_int(std::string_view s, long long& out);
-// Round to nearest, halves to even.
-long long round_even(double x);
 
 // Reads a text file held in memory. Line numbers are 1-based; errors raise
 // InOutError naming the file, the line and the offending token.
@@ -59,6 +57,12 @@ class TextReader {
   size_t pos_ = 0;
   int line_ = 1;
 };
+
+// Section search of every sectioned text file: reads lines from the current
+// position until one contains `key`; the reader then stands at the start of
+// the line after it. Raises InOutError "File incomplete" (naming the file and
+// the last line read) when the file ends first.
+void find_section(TextReader& r, std::string_view key);
 
 // Writes a text file; every write is checked. Lines end in "\n".
 class TextWriter {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "core/numerics.h"
 
 namespace kovalin {
 namespace {
@@ -31,11 +32,38 @@ TEST(TextFormat, DefaultRealFormIs24Characters) {
   EXPECT_EQ(fmt_e(12.5, 12), " 1.2500E+001");
 }
 
-TEST(TextFormat, RoundingIsHalfToEven) {
+TEST(Numerics, RoundingIsHalfToEven) {
   EXPECT_EQ(round_even(2.5), 2);
   EXPECT_EQ(round_even(3.5), 4);
   EXPECT_EQ(round_even(-2.5), -2);
   EXPECT_EQ(round_even(2.4999), 2);
+}
+
+TEST(Numerics, SinglePrecisionKeepsTheNearestFloat) {
+  EXPECT_EQ(single(0.1), 0.100000001490116119384765625);  // nearest float to 0.1
+  EXPECT_EQ(single(1.5), 1.5);                            // exact in float
+  EXPECT_EQ(single(1.0 + 1e-9), 1.0);
+  EXPECT_EQ(single(-3e38), -3e38f);
+}
+
+// A section starts after the first line, from the reader's position on,
+// that contains the key; a key that no later line holds means the file is
+// incomplete.
+TEST(TextReader, SectionSearchFromTheCurrentLine) {
+  TextReader r("title [b]\n[a] first\n1 2\n[b] second\n3\n", "s.txt");
+  find_section(r, "[b]");
+  EXPECT_EQ(r.line(), 2);
+  find_section(r, "[b]");
+  EXPECT_EQ(r.read_real(), 3);
+  try {
+    find_section(r, "[a]");
+    FAIL() << "no [a] after line 4";
+  } catch (const InOutError& e) {
+    EXPECT_EQ(e.message(), "File incomplete");
+  }
+  r.rewind();
+  find_section(r, "[a]");
+  EXPECT_EQ(r.read_real(), 1);
 }
 
 TEST(TextReader, ReadsNumbersAcrossBlanksAndLineEnds) {

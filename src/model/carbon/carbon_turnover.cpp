@@ -7,7 +7,9 @@
 #include "core/dmath.h"
 #include "core/errors.h"
 #include "core/file_replace.h"
+#include "core/numerics.h"
 #include "core/textio.h"
+#include "model/year_files/carbon_year_files.h"
 
 namespace kovalin {
 
@@ -20,16 +22,6 @@ const std::string TRACE_LEAVE_DAILY = " Leaving RothC_Daily2";
 const SoftConstants& soft_of(const ProcessModel& pm) {
   static const SoftConstants defaults{};
   return pm.link.soft ? *pm.link.soft : defaults;
-}
-
-// Reads lines from the top of the file until one contains `key`; the reader
-// then stands on the line after it.
-void find_section(TextReader& in, const std::string& key) {
-  in.rewind();
-  while (!in.eof()) {
-    if (in.read_line().find(key) != std::string::npos) return;
-  }
-  throw InOutError("section \"" + key + "\" not found", in.name(), in.line());
 }
 
 // Sets the input split and the relative uptake shares of the vegetation
@@ -168,49 +160,12 @@ void ROTHC_INIT(ProcessModel& pm, const std::string& filename) {
     }
   }
 
-  // The year's carbon-turnover file.
-  TextReader f = TextReader::open(pm.link.dir / filename);
-  find_section(f, "[general data]");
-  rc.VEGETATIE = f.read_line();
-  rc.PLANTRESSUM = f.read_real();
-  rc.MANURESUM = f.read_real();
-  f.readln();
-
-  // Vegetation parameters.
+  // The year's carbon-turnover file: vegetation, annual inputs, the pools of
+  // the litter row and of every compartment, and the monthly distribution of
+  // the inputs.
+  read_carbon_year_file(pm.link.dir / filename, pm);
   set_vegetation(pm, rc.VEGETATIE);
-
-  // Pools of the litter row and of every compartment.
-  find_section(f, "[profile data]");
-  f.readln();
-  for (int k = 1; k <= KK - 1; ++k) {
-    f.read_int();
-    rc.DPMPOOL[k] = f.read_real();
-    rc.RPMPOOL[k] = f.read_real();
-    rc.BIOPOOL[k] = f.read_real();
-    rc.HUMPOOL[k] = f.read_real();
-    rc.IOMPOOL[k] = f.read_real();
-    rc.CO2POOL[k] = f.read_real();
-    rc.ACCTSMD[k] = f.read_real();
-    for (int c = 1; c <= NCHEM; ++c) {
-      pm.carbon.CHEMDPMPOOL[c][k] = f.read_real();
-      pm.carbon.CHEMRPMPOOL[c][k] = f.read_real();
-      pm.carbon.CHEMBIOPOOL[c][k] = f.read_real();
-      pm.carbon.CHEMHUMPOOL[c][k] = f.read_real();
-      pm.carbon.CHEMIOMPOOL[c][k] = f.read_real();
-      pm.carbon.CHEMCO2POOL[c][k] = f.read_real();
-    }
-    f.readln();
-    rc.PCO2[k] = std::max(pm.chem.PCO2[k], PCO2ATM);
-  }
-
-  // Monthly distribution of the inputs.
-  find_section(f, "[monthly inputs]");
-  f.readln();
   for (int m = 1; m <= 12; ++m) {
-    f.read_int();
-    rc.TOTALPLANTRESIDUESIN[m] = f.read_real();
-    rc.TOTALMANUREIN[m] = f.read_real();
-    f.readln();
     rc.PLANTRESIDUESIN[m][1] = rc.FRECTOLITTER * rc.PLANTRESSUM * rc.TOTALPLANTRESIDUESIN[m] / 100;
     rc.MANUREIN[m][1] = rc.MANURESUM * rc.TOTALMANUREIN[m] / 100;
     for (int k = 2; k <= KK - 1; ++k) {
@@ -334,8 +289,7 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
   const double r = s.BIO2HUMRATIO;
   for (int k = 1; k <= KK - 1; ++k) {
     // Rate modifiers of the node.
-    float Tf = static_cast<float>(pm.heat.TEM[k]);
-    double T = Tf;
+    double T = single(pm.heat.TEM[k]);
     if (T < -10) T = -10;
     const double a = 47.9 / (1 + dm::exp(106 / (T + 18.3)));
     const double M = max_deficit(rc.CLAYPERC[k], rc.THICKNESSLAYER);
@@ -379,7 +333,7 @@ void ROTHC_DAILY(ProcessModel& pm, int MONTH) {
     rc.HUMPOOL[k] += LH - lossSum * toHUM;
     const double co2 = -LD * toCO2 - LR * toCO2 - LB * toCO2 - LH * toCO2;
     rc.CO2POOL[k] += co2;
-    double daily_co2 = static_cast<float>(co2);
+    const double daily_co2 = single(co2);
     pm.carbon.DAILYCO2POOLINCREASE[k] = daily_co2 < 0 ? 0.0 : daily_co2;
 
     pm.carbon.DOC[k] = ((rc.BIOPOOL[k] * 100000 / (pm.frame.DLZ * pm.soil.RHO[k]) + 467.99) / 8.14 * pm.frame.DLZ) /
@@ -436,52 +390,8 @@ void ROTHC_EXIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering RothC_Exit");
   ROTHCREC& rc = pm.carbon.ROTHC;
   rc.PCO2[1] = pm.link.PCO2ATM;
-  FileReplacement file(pm.link.dir / (pm.carbon.RCNAME + ".out"), FileSync::Flush);
-  TextWriter& out = file.out();
-  out.writeln("[profile data]");
-  out.writeln(
-      "[layer       DPMpool         RPMpool         BIOpool         HUMpool         IOMpool"
-      "         CO2pool         accTSMD]        "
-      "Chemical pools DPM-RPM-BIO-HUM-IOM-CO2 repeated for ca\tmg\tna\tk\tcl\tso4\thco3\tco3\t"
-      "balion H OH Al Org HOrg H2Org DOC");
-  std::string line;
-  for (int k = 1; k <= pm.KK - 1; ++k) {
-    line = fmt_i(k - 1, 3);
-    line += "   ";
-    for (double v : {rc.DPMPOOL[k], rc.RPMPOOL[k], rc.BIOPOOL[k], rc.HUMPOOL[k], rc.IOMPOOL[k],
-                     rc.CO2POOL[k]}) {
-      line += fmt_f(v, 15, 12);
-      line += ' ';
-    }
-    line += fmt_f(rc.ACCTSMD[k], 7, 2);
-    line += ' ';
-    line += fmt_f(pm.chem.PCO2[k], 15, 12);
-    for (int c = 1; c <= NCHEM; ++c) {
-      for (double v : {pm.carbon.CHEMDPMPOOL[c][k], pm.carbon.CHEMRPMPOOL[c][k], pm.carbon.CHEMBIOPOOL[c][k],
-                       pm.carbon.CHEMHUMPOOL[c][k], pm.carbon.CHEMIOMPOOL[c][k], pm.carbon.CHEMCO2POOL[c][k]}) {
-        // Full-precision form: small pools would vanish in a fixed field.
-        line += ' ';
-        line += fmt_real(v);
-      }
-    }
-    line += ' ';
-    out.writeln(line);
-  }
-  file.commit();
+  write_carbon_result_file(pm.link.dir / (pm.carbon.RCNAME + ".out"), pm);
   SINGLETRACEWRITELN(pm, " Leaving RothC_Exit");
-}
-
-void read_forced_modifiers(ModelLinks& link) {
-  TextReader f = TextReader::open(link.dir / "FORCED.txt");
-  double v[4];
-  for (double& x : v) {
-    x = f.read_real();
-    f.readln();
-  }
-  link.MINERALFACTORDPM = v[0];
-  link.MINERALFACTORRPM = v[1];
-  link.MINERALFACTORBIO = v[2];
-  link.MINERALFACTORHUM = v[3];
 }
 
 }  // namespace kovalin

@@ -27,9 +27,4 @@ void ROTHC_DAILY(ProcessModel& pm, int month);
 // given to ROTHC_INIT + ".out").
 void ROTHC_EXIT(ProcessModel& pm);
 
-// Reads "FORCED.txt" from link.dir (four lines, one real each: DPM, RPM,
-// BIO, HUM) into link.MINERALFACTORDPM..HUM. Raises InOutError when the
-// file is missing or a number cannot be read.
-void read_forced_modifiers(ModelLinks& link);
-
 }  // namespace kovalin

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/dmath.h"
+#include "core/numerics.h"
 #include "model/chemistry/equil_constants.h"
 #include "model/chemistry/exchange_group.h"
 #include "core/worker_pool.h"
@@ -14,8 +15,6 @@
 namespace kovalin {
 
 namespace {
-
-inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 constexpr double kLn10 = std::numbers::ln10;
 constexpr double kTiny = 1e-50;   // smallest amount the equilibrium works with

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/numerics.h"
+
 namespace kovalin {
 
 void load_equilibrium_constants(ProcessModel& pm, const DATAREC& d) {

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "model/chemistry/exchange_group.h"
+#include "core/numerics.h"
 
 namespace kovalin {
 
 namespace {
-
-inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 // Gapon coefficient num/den, keeping the old value when it is undefined.
 inline double coefficient(double num, double den, double old) {

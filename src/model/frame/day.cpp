@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/numerics.h"
 #include "model/carbon/carbon_turnover.h"
 #include "model/carbon/co2_diffusion.h"
 #include "model/frame/budgets.h"

@@ -1,6 +1,7 @@
 // Decisions of the daily loop that do not depend on the processes.
 #include <cmath>
 
+#include "core/numerics.h"
 #include "model/frame/percol.h"
 
 namespace kovalin {

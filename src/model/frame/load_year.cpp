@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numerics.h"
 #include "model/frame/calendar.h"
 #include "model/chemistry/chemistry.h"
 #include "model/chemistry/equil_constants.h"
 #include "model/water/hydraulics.h"
 #include "model/water/irrigation.h"
+#include "model/year_files/irrigation_file.h"
 
 namespace kovalin {
 
@@ -349,19 +351,12 @@ void READCNEW(ProcessModel& pm) {
 
   // Automatic-irrigation criteria.
   if (pm.water.CH_IRR_FLAG == 1) {
-    TextReader& r = open_irrigation_criteria(pm);
-    for (int n = 0; n < 3; ++n) r.readln();
-    pm.water.CHECKDEP = r.read_real();
-    r.readln();
-    pm.water.CRITIRRIG = -std::fabs(r.read_real()) * KPA_TO_MM;
-    r.readln();
-    for (int n = 0; n < 5; ++n) r.readln();
-    pm.water.REPLENISH_DEP = r.read_real();
-    r.readln();
-    for (int n = 0; n < 5; ++n) r.readln();
-    for (int s = 1; s <= 7; ++s) pm.water.SEIRR[s] = r.read_real();
-    pm.water.SEIRR[12] = r.read_real();
-    r.readln();
+    const IrrigationCriteria c = read_irrigation_criteria(open_irrigation_file(pm));
+    pm.water.CHECKDEP = c.check_depth;
+    pm.water.CRITIRRIG = -std::fabs(c.critical_potential) * KPA_TO_MM;
+    pm.water.REPLENISH_DEP = c.refill_depth;
+    for (int s = 1; s <= 7; ++s) pm.water.SEIRR[s] = c.conc[s];
+    pm.water.SEIRR[12] = c.conc_species12;
     WWRITELN(pm, " Automated irrigation criteria read.");
     for (int s = 8; s <= 11; ++s) pm.water.SEIRR[s] = 0;
     const double ph = equilibrate_water(pm, pm.water.SEIRR, pm.link.PCO2ATM, pm.soil.ATEM[2]);

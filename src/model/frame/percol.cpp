@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/numerics.h"
 #include "model/frame/calendar.h"
 #include "model/carbon/carbon_turnover.h"
 #include "model/chemistry/chemistry.h"
@@ -216,6 +217,7 @@ void init_year(ProcessModel& pm) {
   }
 
   WATDAT(pm);
+  write_hydraulic_tables(pm);
   WWRITELN(pm, " K-Theta-h relations calculated and written to .OUT file. ");
   WWRITELN(pm, " ");
 

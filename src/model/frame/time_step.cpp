@@ -5,6 +5,8 @@
 #include <numbers>
 #include "core/dmath.h"
 
+#include "core/numerics.h"
+
 namespace kovalin {
 
 void TSTEP(ProcessModel& pm) {
@@ -43,8 +45,8 @@ void TSTEP(ProcessModel& pm) {
       pm.frame.IFLG3 = 1;
       DELTE = 1e-10;
       for (int i = 1; i <= KK; ++i) {
-        pm.water.H[i] = static_cast<float>(std::min(pm.water.H[i], 0.0));
-        pm.water.G[i] = static_cast<float>(std::min(pm.water.G[i], 0.0));
+        pm.water.H[i] = single(std::min(pm.water.H[i], 0.0));
+        pm.water.G[i] = single(std::min(pm.water.G[i], 0.0));
       }
     } else {
       pm.frame.R9 = 3;

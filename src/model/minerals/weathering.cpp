@@ -7,6 +7,7 @@
 #include "core/dmath.h"
 #include "core/file_replace.h"
 #include "core/textio.h"
+#include "model/year_files/weathering_year_files.h"
 
 namespace kovalin {
 
@@ -45,30 +46,7 @@ void WE_INIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering WE_Init");
   WEATHERINGREC& we = pm.weathering.WE;
   const int KK = pm.KK;
-  TextReader f = TextReader::open(pm.link.dir / pm.link.FILEWE);
-  f.readln();
-  f.readln();
-  for (int k = 2; k <= KK - 1; ++k) {
-    f.read_int();
-    for (int m = 1; m <= NRMINERALS; ++m) we.MINPOOLS[m][k] = f.read_real();
-    f.readln();
-  }
-  f.readln();
-  f.readln();
-  for (int k = 2; k <= KK - 1; ++k) {
-    f.read_int();
-    we.GIBBSITEPOOL[k] = f.read_real();
-    we.WE_CAPOOL[k] = f.read_real();
-    we.WE_MGPOOL[k] = f.read_real();
-    we.WE_KPOOL[k] = f.read_real();
-    we.WE_NAPOOL[k] = f.read_real();
-    we.WE_SIPOOL[k] = f.read_real();
-    we.WE_FEPOOL[k] = f.read_real();
-    we.WE_ALPOOL[k] = f.read_real();
-    we.WE_FEPEDOGENIC[k] = f.read_real();
-    we.WE_SIPEDOGENIC[k] = f.read_real();
-    f.readln();
-  }
+  read_weathering_year_file(pm.link.dir / pm.link.FILEWE, pm);
   for (int k : {1, KK}) {
     if (k < 1 || k > MAXLAYERS) continue;
     we.GIBBSITEPOOL[k] = we.WE_CAPOOL[k] = we.WE_MGPOOL[k] = we.WE_KPOOL[k] = we.WE_NAPOOL[k] =
@@ -179,38 +157,7 @@ void WE_DAILY(ProcessModel& pm) {
 
 void WE_EXIT(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, "Entering WriteDataWE");
-  const WEATHERINGREC& we = pm.weathering.WE;
-  FileReplacement file(pm.link.dir / (pm.link.FILEWE + ".out"), FileSync::Flush);
-  TextWriter& out = file.out();
-  out.writeln("[Mass of minerals (kg)]");
-  out.writeln(
-      "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite AnorthiteForsterite Augite "
-      "Kaolinite Illite Montmorillonite Hornblende Fayalite Gibbsite Amorphite Otherite]");
-  std::string line;
-  for (int k = 2; k <= pm.KK - 1; ++k) {
-    line = " " + fmt_i(k, 2) + " ";
-    for (int m = 1; m <= NRMINERALS; ++m) {
-      line += fmt_real(we.MINPOOLS[m][k]);
-      line += ' ';
-    }
-    out.writeln(line);
-  }
-  out.writeln("[Cations still locked in minerals]");
-  out.writeln(
-      "[layer Gibbsite Al (mol)          Ca (mol)          Mg (mol)          K  (mol)          "
-      "Na (mol)          Si (mol)          Fe (mol)          Al (mol)]         "
-      "PedogenicFe (mol) PedogenicSi (mol) ");
-  for (int k = 2; k <= pm.KK - 1; ++k) {
-    line = " " + fmt_i(k, 2);
-    for (double v : {we.GIBBSITEPOOL[k], we.WE_CAPOOL[k], we.WE_MGPOOL[k], we.WE_KPOOL[k],
-                     we.WE_NAPOOL[k], we.WE_SIPOOL[k], we.WE_FEPOOL[k], we.WE_ALPOOL[k],
-                     we.WE_FEPEDOGENIC[k], we.WE_SIPEDOGENIC[k]}) {
-      line += ' ';
-      line += fmt_real(v);
-    }
-    out.writeln(line);
-  }
-  file.commit();
+  write_weathering_result_file(pm.link.dir / (pm.link.FILEWE + ".out"), pm);
   SINGLETRACEWRITELN(pm, " Leaving WE_Exit");
 }
 

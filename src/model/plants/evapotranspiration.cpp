@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/dmath.h"
+#include "core/numerics.h"
 #include "model/process_model.h"
 
 namespace kovalin {
@@ -26,7 +27,7 @@ void ETRANS(ProcessModel& pm) {
   // steps of a day add up to the day's potentials whatever their lengths.
   double t1 = 0, t2 = 0;
   if (pm.clock.TIMDAY > 0.3) {
-    t1 = std::clamp(static_cast<double>(static_cast<float>(pm.clock.TIMDAY - pm.clock.DELT - 0.3)), 0.0, 0.5);
+    t1 = std::clamp(single(pm.clock.TIMDAY - pm.clock.DELT - 0.3), 0.0, 0.5);
     t2 = std::min(pm.clock.TIMDAY - 0.3, 0.5);
   }
   constexpr double TWO_PI = 2.0 * std::numbers::pi;
@@ -38,8 +39,7 @@ void ETRANS(ProcessModel& pm) {
   // Evaporation rate the surface boundary may draw, at most what the soil
   // can deliver (WFDD, mm/day).
   if (pm.clock.DELT > 0) {
-    pm.plant.ER = std::max(0.0, std::min(static_cast<double>(static_cast<float>(PEVAP / pm.clock.DELT)),
-                                   static_cast<double>(static_cast<float>(pm.plant.WFDD))));
+    pm.plant.ER = std::max(0.0, std::min(single(PEVAP / pm.clock.DELT), single(pm.plant.WFDD)));
   } else {
     pm.plant.ER = 0;
   }
@@ -59,7 +59,7 @@ void WUPTAK(ProcessModel& pm) {
   RLL avail;  // on the stack: no heap allocation
   for (int i = 1; i <= kk; ++i) {
     pm.water.A[i] = 0;
-    avail[i] = static_cast<double>(std::min(static_cast<float>(pm.water.G[i]), 0.0f)) + pm.chem.SALT[i] -
+    avail[i] = std::min(single(pm.water.G[i]), 0.0) + pm.chem.SALT[i] -
                i * pm.frame.DLZ * pm.plant.RRES;
   }
   if (pm.plant.KILPLT != 1 || !(pm.plant.TRANP > 0)) return;

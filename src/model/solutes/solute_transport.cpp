@@ -4,6 +4,8 @@
 #include <cmath>
 #include "core/dmath.h"
 
+#include "core/numerics.h"
+
 namespace kovalin {
 
 namespace {
@@ -14,8 +16,6 @@ constexpr int kSolution = NCHEM;      // 1..16
 
 // Smallest concentration the transport leaves in a soil node (mmol/L).
 constexpr double kFloor = 1e-16;
-
-inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 }  // namespace
 

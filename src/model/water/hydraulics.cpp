@@ -5,13 +5,11 @@
 
 #include "core/dmath.h"
 #include "core/errors.h"
-#include "core/textio.h"
+#include "core/numerics.h"
 
 namespace kovalin {
 
 namespace {
-
-inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 // Restriction of the conductivity of node COMPNR: a compartment whose top lies
 // at the water table conducts at 1 %, the compartments reaching the profile
@@ -242,56 +240,6 @@ void WATDAT(ProcessModel& pm) {
       v.TABK[k][i] = HC(pm, i, P);
     }
   }
-  if (!pm.io.BF11) return;
-
-  TextWriter& f = pm.io.F11;
-  const std::string b19(19, ' '), b10(10, ' '), b20(20, ' '), b21(21, ' '), b22(22, ' ');
-  auto depth = [&](int i) { return fmt_f(single(-(i - 1.5) * pm.frame.DLZ), 6, 0); };
-  f.writeln(b19 + "SOIL HYDROLOGICAL CHARACTERISTICS");
-  f.writeln();
-  f.writeln();
-  f.writeln(b10 + "   PREDICTED RETENTIVITY AND CONDUCTIVITY DATA");
-  f.writeln();
-  f.writeln();
-  f.writeln(" Depth" + b21 + "Water content, theta" + b22 + "Retention parameters");
-  f.writeln("   mm " + b20 + b21 + b22 + " used in simulation");
-  f.writeln();
-  f.writeln(" Depth_mm   0_kPa    -3_kPa   -10_kPa   -30_kPa  "
-            "-100_kPa -1500_kPa   a_kPa      b    p   BD_kg/dm3");
-  f.writeln();
-  f.writeln();
-  for (int i = 2; i <= KK - 1; ++i) {
-    std::string row = depth(i);
-    for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i], 10, 3);
-    row += "  " + fmt_f(pm.water.AEV[i] / KPA_TO_MM, 7, 3) + fmt_f(pm.water.BCAM[i], 8, 3) +
-           fmt_f(pm.water.RP[i], 6, 2) + fmt_f(pm.soil.RHO[i], 7, 3);
-    f.writeln(row);
-  }
-  f.writeln();
-  f.writeln();
-  f.writeln(" Depth                     Gravimetric water content");
-  f.writeln();
-  f.writeln(" Depth_mm   0_kPa    -3_kPa   -10_kPa   -30_kPa  -100_kPa -1500_kPa  ");
-  f.writeln();
-  f.writeln();
-  for (int i = 2; i <= KK - 1; ++i) {
-    std::string row = depth(i);
-    for (int k = 1; k <= 6; ++k) row += fmt_f(v.TABTHETA[k][i] / pm.soil.RHO[i], 10, 3);
-    f.writeln(row);
-  }
-  f.writeln();
-  f.writeln();
-  f.writeln(" Depth                      Conductivity mm/day ");
-  f.writeln();
-  f.writeln(" Depth_mm  0_kPa    -3_kPa   -10_kPa   -30_kPa  -100_kPa -1500_kPa  ");
-  f.writeln();
-  f.writeln();
-  for (int i = 2; i <= KK - 1; ++i) {
-    std::string row = depth(i);
-    for (int k = 1; k <= 6; ++k) row += fmt_real(v.TABK[k][i]) + " ";
-    f.writeln(row);
-  }
-  f.flush();
 }
 
 }  // namespace kovalin

@@ -1,7 +1,7 @@
 // Soil hydraulic functions of the process model: retention curve, hydraulic
 // conductivity, differential water capacity, the inverse retention function,
 // the pedotransfer prediction of the hydraulic parameters and the hydraulic
-// tables of the year's report.
+// tables at six potentials.
 //
 // Units: potentials in mm of water (negative when unsaturated), water
 // contents volumetric, conductivities in mm/d. Node i uses TS, AEV, BCAM, L,
@@ -69,8 +69,9 @@ void ESTIMATE_KATH(ProcessModel& pm, int COMPNR, double CLAY, double SILT, doubl
 // node KK (boundary nodes of the loader).
 void copy_hydraulic_boundary_nodes(ProcessModel& pm);
 
-// Derives L, RG, HM, TM of every node, fills the hydraulic tables pm.hyd.TABTHETA
-// and pm.hyd.TABK and writes them to the .OUT report when it is open (pm.io.BF11).
+// Derives L, RG, HM, TM of every node and fills the hydraulic tables
+// pm.hyd.TABTHETA and pm.hyd.TABK (theta and conductivity at the six
+// potentials of WATDAT_POTENTIALS).
 void WATDAT(ProcessModel& pm);
 
 }  // namespace kovalin

@@ -5,19 +5,17 @@
 #include <sstream>
 #include <vector>
 
+#include "core/numerics.h"
 #include "model/frame/calendar.h"
 #include "core/errors.h"
 #include "model/process_model.h"
 #include "core/textio.h"
+#include "model/year_files/irrigation_file.h"
 
 namespace kovalin {
 
 namespace {
 
-// Lines of the criteria settings before the event list: 3 header lines,
-// check depth, critical potential, 5 lines, refill depth, 5 lines and the
-// irrigation water's concentrations.
-constexpr int SETTINGS_LINES = 17;
 // Solute concentrations on every event line (species 1..7).
 constexpr int EVENT_SOLUTES = 7;
 
@@ -49,60 +47,18 @@ WaterEvent make_event(const ProcessModel& pm, const double* f, int kind) {
 
 }  // namespace
 
-TextReader& open_irrigation_criteria(ProcessModel& pm) {
-  const std::string name = pm.io.SCHNAME.empty() ? pm.link.FILE0 + ".SCH" : pm.io.SCHNAME;
-  pm.plant.F40.emplace(TextReader::open(pm.link.dir / name));
-  pm.io.BF40 = true;
-  return *pm.plant.F40;
-}
-
 void READIRRC(ProcessModel& pm) {
   WWRITELN(pm, " Reading rainfall and irrigation data.........");
   if (!pm.plant.F40) {
-    TextReader& r = open_irrigation_criteria(pm);
-    for (int k = 0; k < SETTINGS_LINES; ++k) r.readln();
+    TextReader& r = open_irrigation_file(pm);
+    for (int k = 0; k < IRRIGATION_CRITERIA_LINES; ++k) r.readln();
   }
-  TextReader& r = *pm.plant.F40;
-  constexpr int FIELDS = 4 + EVENT_SOLUTES;  // day, start, amount, rate, solutes
-
-  for (int k = 0; k < 3; ++k) r.readln();
-  const double count = r.read_real();
-  r.readln();
-  if (count < 0 || count > MAXNOIRRIG) r.fail("invalid number of scheduled irrigations");
-  const int nirr = static_cast<int>(count);
-  for (int k = 0; k < 4; ++k) r.readln();
-
+  std::vector<WaterEventLine> lines;
+  lines.reserve(MAXNOIRRIG + 1);
+  read_water_events(*pm.plant.F40, MAXNOIRRIG, lines);
   std::vector<WaterEvent> events;
-  events.reserve(MAXNOIRRIG + 1);
-  double f[FIELDS];
-  for (int k = 0; k < nirr; ++k) {
-    for (double& x : f) x = r.read_real();
-    r.readln();
-    events.push_back(make_event(pm, f, 0));
-  }
-  // Rain events: every following line that starts with a number; other
-  // lines (headings of the rain list) are skipped.
-  while (!r.eof()) {
-    const int lineno = r.line();
-    const std::string line = r.read_line();
-    std::istringstream in(line);
-    std::string tok;
-    int n = 0;
-    bool numeric = true;
-    while (n < FIELDS && in >> tok) {
-      if (!parse_real(tok, f[n])) {
-        numeric = false;
-        break;
-      }
-      ++n;
-    }
-    if (n == 0) continue;  // blank line or heading
-    if (!numeric || n < FIELDS) {
-      throw InOutError("incomplete rain event, " + std::to_string(FIELDS) + " numbers expected",
-                       r.name(), lineno);
-    }
-    events.push_back(make_event(pm, f, 1));
-  }
+  events.reserve(lines.size());
+  for (const WaterEventLine& l : lines) events.push_back(make_event(pm, l.f.data(), l.kind));
 
   if (static_cast<int>(events.size()) > MAXNOIRRIG) {
     WWRITELN(pm, "Increase parameter IPPT for more water applications.");
@@ -171,7 +127,7 @@ void AUTOIRRG(ProcessModel& pm, int nchem) {
   }
   double deficit = 0;
   for (int i = 2; i <= m; ++i) deficit += (pm.water.FC[i] - pm.water.W[i]) * pm.frame.DLZ;
-  const double amount = std::max(0.0, static_cast<double>(static_cast<float>(deficit)));
+  const double amount = std::max(0.0, single(deficit));
 
   // The list holds NIRRIG events and the sentinel; both move one place.
   if (pm.water.NIRRIG + 1 > MAXNOIRRIG) {

@@ -1,16 +1,10 @@
 // Automatic irrigation: the daily irrigation decision with its ".IRR"
-// report, and the event list of the irrigation criteria file.
+// report, and the merged list of scheduled irrigations and rain events.
 #pragma once
 
 namespace kovalin {
 
 struct ProcessModel;
-class TextReader;
-
-// Opens the irrigation criteria file (pm.io.SCHNAME in pm.link.dir) into
-// pm.plant.F40 at its first line and sets pm.io.BF40. The loader reads the
-// criteria settings from this reader; READIRRC continues where it stopped.
-TextReader& open_irrigation_criteria(ProcessModel& pm);
 
 // Reads the scheduled irrigations and rain events that follow the criteria
 // settings in pm.plant.F40 and merges them in time order into AIRRBG, IRRIGA,

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "core/dmath.h"
+#include "core/numerics.h"
 #include "model/water/hydraulics.h"
 
 namespace kovalin {
 
 namespace {
-
-inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 constexpr double PONDED_RATE = 999.9;    // application rate meaning "as fast as the soil accepts"
 constexpr double AIR_DRY = -306600.0;    // potential of an air-dry surface (mm)

@@ -1,6 +1,7 @@
 #include "shell/between_years/bioturbation_series.h"
 
 #include "core/errors.h"
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "shell/between_years/series_expansion.h"
 

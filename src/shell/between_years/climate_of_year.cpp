@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/numerics.h"
 #include "core/textio.h"
 
 namespace kovalin {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "model/datarec.h"
 #include "model/minerals/physical_weathering.h"

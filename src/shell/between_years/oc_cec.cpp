@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "model/datarec.h"
 #include "shell/run/shell_state.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "model/datarec.h"
 #include "model/minerals/physical_weathering.h"

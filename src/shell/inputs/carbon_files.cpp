@@ -5,28 +5,13 @@
 
 #include "core/dmath.h"
 #include "core/errors.h"
-#include "core/file_replace.h"
 #include "core/textio.h"
-#include "shell/inputs/section_search.h"
+#include "model/year_files/carbon_year_files.h"
+#include "shell/inputs/input_profile.h"
 
 namespace kovalin {
 
 namespace {
-
-// The six chemical pools of compartment (or litter index 0) j, species c
-// outer, pool inner, as every carbon file lists them.
-template <class F>
-void for_each_chem_pool(DATAREC& d, F&& f) {
-  SPECIES_PROFILE* pools[6] = {&d.CHEMDPMPOOL, &d.CHEMRPMPOOL, &d.CHEMBIOPOOL,
-                               &d.CHEMHUMPOOL, &d.CHEMIOMPOOL, &d.CHEMCO2POOL};
-  for (int c = 1; c <= NCHEM; ++c)
-    for (auto* p : pools) f((*p)[c]);
-}
-
-void append_real(std::string& line, double x) {
-  line += fmt_real(x);
-  line += ' ';
-}
 
 struct VegetationSection {
   const char* name;
@@ -78,11 +63,10 @@ void READDATAC(ShellState& s, const std::string& filename) {
     for (auto& row : *monthly) row.fill(0.0);
 
   TextReader r = TextReader::open(s.dir / filename);
-  const int nlines = r.line_count();
   ROTHCGENREC& gen = d.ROTHCGEN;
 
   // Initial shares of the five pools, made to sum to 100 %.
-  find_section(r, "[initial profile data", nlines);
+  find_section(r, "[initial profile data");
   r.readln();
   double sum = 0;
   for (int p = 1; p <= 5; ++p) {
@@ -102,7 +86,7 @@ void READDATAC(ShellState& s, const std::string& filename) {
   const double profile_depth = d.NOLAYERS * d.DLZ;
   for (const auto& sec : kInitialSections) {
     r.rewind();
-    find_section(r, sec.name, nlines);
+    find_section(r, sec.name);
     for (int m = 1; m <= 12; ++m) {
       r.read_int();  // month number
       (gen.*sec.plant)[m] = r.read_real();
@@ -150,40 +134,7 @@ void WRITEDATAC(ShellState& s, const std::string& filename) {
     for (int m = 1; m <= 12; ++m) rc.RDEPTH[m] = gen.*veg.rdepth;
   }
 
-  FileReplacement file(s.dir / filename, FileSync::Flush);
-  TextWriter& w = file.out();
-  w.writeln("[general data]  : vegetation, annual PlantResidue + Manure input (ton C/ha)");
-  w.writeln(rc.VEGETATIE);
-  w.writeln(fmt_real(rc.PLANTRESSUM) + " " + fmt_real(rc.MANURESUM) +
-            " (LitterInput cq manureInput this year)");
-  w.writeln("[profile data]  : initial size of C-pools (ton C/ha) and accumulated moisture deficit (mm)]");
-  w.writeln("[layer  DPMpool  RPMpool  BIOpool  HUMpool  IOMpool  CO2pool  accTSMD]");
-
-  std::string line;
-  line.reserve(3000);
-  line = "  0     ";
-  for (double x : {rc.ECTODPMPOOL, rc.ECTORPMPOOL, rc.ECTOBIOPOOL, rc.ECTOHUMPOOL, rc.ECTOIOMPOOL,
-                   rc.ECTOCO2POOL})
-    append_real(line, x);
-  line += " 0 ";  // the litter layer has no moisture deficit
-  for_each_chem_pool(d, [&](const PROFILE& p) { append_real(line, p[0]); });
-  w.writeln(line);
-
-  for (int j = 1; j <= d.NOLAYERS; ++j) {
-    line = fmt_i(j, 3) + "     ";
-    for (const PROFILE* p : {&rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL, &rc.IOMPOOL,
-                             &rc.CO2POOL, &rc.ACCTSMD})
-      append_real(line, (*p)[j]);
-    for_each_chem_pool(d, [&](const PROFILE& p) { append_real(line, p[j]); });
-    w.writeln(line);
-  }
-
-  w.writeln("[monthly inputs]   : distribution of inputs (%) of PlantResidues and Manure for all vegetations per month");
-  w.writeln("[month PlantResiduesIN ManureIN for " + rc.VEGETATIE + "]");
-  for (int m = 1; m <= 12; ++m)
-    w.writeln(fmt_i(m, 3) + "    " + fmt_real(rc.TOTALPLANTRESIDUESIN[m]) + "        " +
-              fmt_real(rc.TOTALMANUREIN[m]));
-  file.commit();
+  write_carbon_year_file(s.dir / filename, d);
 
   // Root distribution of the year: exponential decline with depth down to
   // the shallower of the unfrozen depth and the vegetation's rooting depth.
@@ -204,31 +155,7 @@ void WRITEDATAC(ShellState& s, const std::string& filename) {
 
 void READOUTC(ShellState& s, const std::string& filename) {
   s.log.SINGLETRACEWRITELN("Entering ReadOutC");
-  DATAREC& d = *s.DATAYEAROUT;
-  ROTHCREC& rc = d.ROTHC;
-  TextReader r = TextReader::open(s.dir / filename);
-  r.readln();
-  r.readln();
-
-  // Litter row: its moisture deficit and pCO2 are not kept.
-  r.read_int();
-  for (double* x : {&rc.ECTODPMPOOL, &rc.ECTORPMPOOL, &rc.ECTOBIOPOOL, &rc.ECTOHUMPOOL,
-                    &rc.ECTOIOMPOOL, &rc.ECTOCO2POOL})
-    *x = r.read_real();
-  r.read_real();
-  r.read_real();
-  for_each_chem_pool(d, [&](PROFILE& p) { p[0] = r.read_real(); });
-  r.readln();
-
-  for (int j = 1; j <= d.NOLAYERS; ++j) {
-    r.read_int();
-    for (PROFILE* p : {&rc.DPMPOOL, &rc.RPMPOOL, &rc.BIOPOOL, &rc.HUMPOOL, &rc.IOMPOOL,
-                       &rc.CO2POOL, &rc.ACCTSMD})
-      (*p)[j] = r.read_real();
-    d.APCO2[j] = r.read_real();
-    for_each_chem_pool(d, [&](PROFILE& p) { p[j] = r.read_real(); });
-    r.readln();
-  }
+  read_carbon_result_file(s.dir / filename, *s.DATAYEAROUT);
   s.log.SINGLETRACEWRITELN("Leaving ReadOutC");
 }
 

@@ -1,6 +1,7 @@
 #include "shell/inputs/monthly_weather_file.h"
 
 #include "core/errors.h"
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "shell/inputs/series_line.h"
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/numerics.h"
 #include "model/water/hydraulics.h"
 #include "core/file_replace.h"
 #include "core/textio.h"

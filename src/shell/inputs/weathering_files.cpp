@@ -6,9 +6,9 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "model/minerals/mineral_tables.h"
-#include "core/file_replace.h"
 #include "core/textio.h"
-#include "shell/inputs/section_search.h"
+#include "model/year_files/weathering_year_files.h"
+#include "shell/inputs/input_profile.h"
 
 namespace kovalin {
 
@@ -116,15 +116,12 @@ void READDATAWE(ShellState& s, const std::string& filename) {
   READ_COMPOSITION_FILES(s);
 
   TextReader r = TextReader::open(s.dir / filename);
-  const int nlines = r.line_count();
-  int count = find_section(
-      r, "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite Anorthite", nlines);
+  find_section(r, "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite Anorthite");
 
   // One row of mass fractions per compartment: label, Albite .. Fayalite,
   // Gibbsite, Amorphite, Otherite; made to sum to 1.
   for (int j = 1; j <= d.NOLAYERS; ++j) {
-    ++count;
-    if (count > nlines || r.seek_eof()) throw InOutError("File incomplete", r.name(), r.line());
+    if (r.seek_eof()) throw InOutError("File incomplete", r.name(), r.line());
     const int row_line = r.line();
     r.read_int();
     double sum = 0;
@@ -162,62 +159,13 @@ void READDATAWE(ShellState& s, const std::string& filename) {
 
 void WRITEDATAWE(ShellState& s, const std::string& filename) {
   s.log.SINGLETRACEWRITELN("Entering WriteDataWE");
-  DATAREC& d = *s.DATAYEARIN;
-  WEATHERINGREC& we = d.WE;
-  FileReplacement file(s.dir / filename, FileSync::Flush);
-  TextWriter& w = file.out();
-  w.writeln("[Mass of minerals (kg)]");
-  w.writeln(
-      "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite AnorthiteForsterite Augite "
-      "Kaolinite Illite Montmorillonite Hornblende Fayalite Gibbsite]");
-  std::string line;
-  line.reserve(512);
-  for (int j = 1; j <= d.NOLAYERS; ++j) {
-    line = " " + fmt_i(j, 2) + " ";
-    for (int m = 1; m <= NRMINERALS; ++m) {
-      line += fmt_real(we.MINPOOLS[m][j]);
-      line += ' ';
-    }
-    w.writeln(line);
-  }
-  w.writeln("[Cations still locked in minerals] [or pedogenic accumulation of Fe + Si]");
-  w.writeln(
-      "[layer Gibbsite Al (mol)          Ca (mol)          Mg (mol)          K  (mol)          "
-      "Na (mol)          Si (mol)          Fe (mol)          Al (mol)          "
-      "Fe-pedogenic(mol) Si-pedogenic(mol)]");
-  const auto pools = ten_pools(we);
-  for (int j = 1; j <= d.NOLAYERS; ++j) {
-    line = " " + fmt_i(j, 2);
-    for (const PROFILE* p : pools) {
-      line += ' ';
-      line += fmt_real((*p)[j]);
-    }
-    w.writeln(line);
-  }
-  file.commit();
+  write_weathering_year_file(s.dir / filename, *s.DATAYEARIN);
   s.log.SINGLETRACEWRITELN("Leaving WriteDataWE");
 }
 
 void READOUTWE(ShellState& s, const std::string& filename) {
   s.log.SINGLETRACEWRITELN("Entering ReadOutWE");
-  DATAREC& d = *s.DATAYEAROUT;
-  WEATHERINGREC& we = d.WE;
-  TextReader r = TextReader::open(s.dir / filename);
-  r.readln();
-  r.readln();
-  for (int j = 1; j <= d.NOLAYERS; ++j) {
-    r.read_int();
-    for (int m = 1; m <= NRMINERALS; ++m) we.MINPOOLS[m][j] = r.read_real();
-    r.readln();
-  }
-  r.readln();
-  r.readln();
-  const auto pools = ten_pools(we);
-  for (int j = 1; j <= d.NOLAYERS; ++j) {
-    r.read_int();
-    for (PROFILE* p : pools) (*p)[j] = r.read_real();
-    r.readln();
-  }
+  read_weathering_result_file(s.dir / filename, *s.DATAYEAROUT);
   s.log.SINGLETRACEWRITELN("Leaving ReadOutWE");
 }
 

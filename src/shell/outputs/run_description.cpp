@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/numerics.h"
 #include "core/errors.h"
 #include "shell/between_years/bioturbation_series.h"
 #include "shell/between_years/climate_series.h"

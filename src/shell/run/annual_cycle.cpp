@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/numerics.h"
 #include "model/frame/percol.h"
 #include "model/water/hydraulics_state.h"
 #include "core/textio.h"
 #include "shell/run/continuation.h"
 #include "shell/run/crash_dump.h"
 #include "shell/inputs/carbon_files.h"
+#include "shell/inputs/forced_file.h"
 #include "shell/inputs/soil_water_file.h"
 #include "shell/between_years/bioturbation_series.h"
 #include "shell/between_years/climate_of_year.h"
@@ -168,15 +170,12 @@ void link_process_model(Run& r) {
 }
 
 void read_forced(Run& r) {
-  TextReader f = TextReader::open(r.st.dir / "FORCED.txt");
+  const CarbonRateModifiers m = read_forced_file(r.st.dir);
   DriverState& dv = r.dv();
-  dv.MINERALFACTORDPM = f.read_real();
-  f.readln();
-  dv.MINERALFACTORRPM = f.read_real();
-  f.readln();
-  dv.MINERALFACTORBIO = f.read_real();
-  f.readln();
-  dv.MINERALFACTORHUM = f.read_real();
+  dv.MINERALFACTORDPM = m.DPM;
+  dv.MINERALFACTORRPM = m.RPM;
+  dv.MINERALFACTORBIO = m.BIO;
+  dv.MINERALFACTORHUM = m.HUM;
 }
 
 // Prepares the series of the run: expands the sparse series of the
@@ -767,7 +766,7 @@ RunOutcome BTTNRUNCLICK(ShellState& st, RunHost& host) {
 
   // The run turns the fragmentation gradient into a per-day value; the
   // soft constant itself keeps its per-hour value between runs, so that a
-  // second run in the same session does not convert it again.
+  // second run of the same program does not convert it again.
   const double dtdt_per_hour = st.soft.PW_DTDTPMAX;
 
   FaultKind kind = FaultKind::Other;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/errors.h"
+#include "core/numerics.h"
 #include "core/textio.h"
 #include "shell/inputs/carbon_files.h"
 #include "shell/inputs/equil_constants_file.h"

@@ -201,22 +201,6 @@ TEST(CarbonTurnover, ForcedModifiersActOnSoilNodesOnly) {
   EXPECT_NEAR(off->carbon.ROTHC.DPMPOOL[2], std::exp(-10 * a / 365), 1e-14);
 }
 
-TEST(CarbonTurnover, ForcedFileIsReadInPoolOrder) {
-  ScratchDir dir("forced");
-  test::write_text(dir / "FORCED.txt", "1.5\n0.25\n2\n0.8\n");
-  ModelLinks link;
-  link.dir = dir.path();
-  read_forced_modifiers(link);
-  EXPECT_EQ(link.MINERALFACTORDPM, 1.5);
-  EXPECT_EQ(link.MINERALFACTORRPM, 0.25);
-  EXPECT_EQ(link.MINERALFACTORBIO, 2.0);
-  EXPECT_EQ(link.MINERALFACTORHUM, 0.8);
-  std::filesystem::remove(dir / "FORCED.txt");
-  EXPECT_THROW(read_forced_modifiers(link), InOutError);
-  test::write_text(dir / "FORCED.txt", "1\n2\n");
-  EXPECT_THROW(read_forced_modifiers(link), InOutError);
-}
-
 TEST(CarbonTurnover, InputsEnterTheRightPools) {
   auto pm = make_pm(2, 100, 10);
   ROTHCREC& rc = pm->carbon.ROTHC;

@@ -7,6 +7,7 @@
 #include "model/water/irrigation.h"
 #include "model/plants/plant_growth.h"
 #include "model/process_model.h"
+#include "model/year_files/irrigation_file.h"
 #include "support/test_support.h"
 
 namespace kovalin {
@@ -213,9 +214,15 @@ TEST(IrrigationCriteria, EventListMergedInTimeOrder) {
   pm->clock.AMONTH = 1;
   pm->clock.AYEAR = 99;
   pm->clock.CUMT = 365;
-  // The loader reads the 17 lines of settings from the open file first.
-  TextReader& r = open_irrigation_criteria(*pm);
-  for (int k = 0; k < 17; ++k) r.readln();
+  // The loader reads the criteria from the open file first; the event list
+  // follows them.
+  const IrrigationCriteria c = read_irrigation_criteria(open_irrigation_file(*pm));
+  EXPECT_EQ(c.check_depth, 150);
+  EXPECT_EQ(c.critical_potential, -50);
+  EXPECT_EQ(c.refill_depth, 300);
+  EXPECT_EQ(c.conc[1], 1.0);
+  EXPECT_EQ(c.conc[7], 1.8);
+  EXPECT_EQ(c.conc_species12, 0.0);
   READIRRC(*pm);
 
   struct Expected { double start, amount, rate; int flag; double ca; };

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/textio.h"
+#include "model/reports/reports.h"
 #include "model/water/water_fixture.h"
 #include "support/test_support.h"
 
@@ -317,6 +318,7 @@ TEST(HydraulicTables, ReportLayout) {
   pm->io.F11.open(dir / "X.OUT");
   pm->io.BF11 = true;
   WATDAT(*pm);
+  write_hydraulic_tables(*pm);
   pm->io.F11.close();
   const auto lines = split_lines(test::slurp(dir / "X.OUT"));
   ASSERT_EQ(lines.size(), 35u);

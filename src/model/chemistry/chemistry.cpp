@@ -727,24 +727,8 @@ namespace {
 // Exchangeable species of the exchanger fields: Ca, Mg, Na, K, H, Al.
 void node_from(ProcessModel& pm, int i, const SPECIES_PROFILE& se, const SPECIES_PROFILE& xse,
                ChemNode& c) {
-  c.TAL = se[SP_AL][i];
-  c.TCA = se[SP_CA][i];
-  c.TMG = se[SP_MG][i];
-  c.TNA = se[SP_NA][i];
-  c.TK = se[SP_K][i];
-  c.TCL = se[SP_CL][i];
-  c.TSO4 = se[SP_SO4][i];
-  c.THCO3 = se[SP_HCO3][i];
-  c.TCO3 = se[SP_CO3][i];
-  c.BALION = se[SP_BALION][i];
-  c.TH = se[SP_H][i];
-  c.TOH = se[SP_OH][i];
-  c.XCA = xse[SP_CA][i];
-  c.XMG = xse[SP_MG][i];
-  c.XNA = xse[SP_NA][i];
-  c.XK = xse[SP_K][i];
-  c.XH = xse[SP_H][i];
-  c.XAL = xse[SP_AL][i];
+  for (const SpeciesField& m : CHEM_SOLUTION_FIELDS) c.*m.field = se[m.species][i];
+  for (const SpeciesField& m : CHEM_EXCHANGE_FIELDS) c.*m.field = xse[m.species][i];
   c.BD = pm.soil.RHO[i];
   c.THETA = pm.water.W[i];
   for (int n = 1; n <= 15; ++n) c.K[n] = (pm.chem.*kSC[n])[i];
@@ -755,24 +739,8 @@ void node_from(ProcessModel& pm, int i, const SPECIES_PROFILE& se, const SPECIES
 }
 
 void node_to(ProcessModel& pm, int i, const ChemNode& c, SPECIES_PROFILE& se, SPECIES_PROFILE& xse) {
-  se[SP_AL][i] = c.TAL;
-  se[SP_CA][i] = c.TCA;
-  se[SP_MG][i] = c.TMG;
-  se[SP_NA][i] = c.TNA;
-  se[SP_K][i] = c.TK;
-  se[SP_CL][i] = c.TCL;
-  se[SP_SO4][i] = c.TSO4;
-  se[SP_HCO3][i] = c.THCO3;
-  se[SP_CO3][i] = c.TCO3;
-  se[SP_BALION][i] = c.BALION;
-  se[SP_H][i] = c.TH;
-  se[SP_OH][i] = c.TOH;
-  xse[SP_CA][i] = c.XCA;
-  xse[SP_MG][i] = c.XMG;
-  xse[SP_NA][i] = c.XNA;
-  xse[SP_K][i] = c.XK;
-  xse[SP_H][i] = c.XH;
-  xse[SP_AL][i] = c.XAL;
+  for (const SpeciesField& m : CHEM_SOLUTION_FIELDS) se[m.species][i] = c.*m.field;
+  for (const SpeciesField& m : CHEM_EXCHANGE_FIELDS) xse[m.species][i] = c.*m.field;
   for (int n = 1; n <= 15; ++n) (pm.chem.*kSC[n])[i] = c.K[n];
   pm.chem.EC[i] = c.EC;
   pm.chem.SAR[i] = c.SAR;
@@ -876,18 +844,7 @@ void equilibrate_start_node(ProcessModel& pm, int i) {
 double equilibrate_water(ProcessModel& pm, RMM& conc, double pco2, double temperature) {
   if (pm.frame.TYPECHEM != 2) return 7.0;
   ChemNode c;
-  c.TAL = conc[SP_AL];
-  c.TCA = conc[SP_CA];
-  c.TMG = conc[SP_MG];
-  c.TNA = conc[SP_NA];
-  c.TK = conc[SP_K];
-  c.TCL = conc[SP_CL];
-  c.TSO4 = conc[SP_SO4];
-  c.THCO3 = conc[SP_HCO3];
-  c.TCO3 = conc[SP_CO3];
-  c.BALION = conc[SP_BALION];
-  c.TH = conc[SP_H];
-  c.TOH = conc[SP_OH];
+  for (const SpeciesField& m : CHEM_SOLUTION_FIELDS) c.*m.field = conc[m.species];
   c.PH = 7.0;
   c.THETA = 1.0;  // the solution alone
   c.BD = 0.0;
@@ -896,18 +853,7 @@ double equilibrate_water(ProcessModel& pm, RMM& conc, double pco2, double temper
   c.NN1 = 0;
   c.N1PRT = 0;  // the water is made neutral by its balancing ion
   CHEM2(pm, c, pm.eqc.KVALUE[EQ_SP1], pm.eqc.KVALUE[EQ_SP2], temperature);
-  conc[SP_AL] = c.TAL;
-  conc[SP_CA] = c.TCA;
-  conc[SP_MG] = c.TMG;
-  conc[SP_NA] = c.TNA;
-  conc[SP_K] = c.TK;
-  conc[SP_CL] = c.TCL;
-  conc[SP_SO4] = c.TSO4;
-  conc[SP_HCO3] = c.THCO3;
-  conc[SP_CO3] = c.TCO3;
-  conc[SP_BALION] = c.BALION;
-  conc[SP_H] = c.TH;
-  conc[SP_OH] = c.TOH;
+  for (const SpeciesField& m : CHEM_SOLUTION_FIELDS) conc[m.species] = c.*m.field;
   return c.PH;
 }
 

@@ -40,6 +40,24 @@ struct ChemNode {
   double ISS = 0;     // ionic strength of the last speciation (mol/L)
 };
 
+// Which species of the solution and exchanger arrays a chemistry node holds
+// in which member: the one map for every copy between species arrays and a
+// ChemNode.
+struct SpeciesField {
+  int species;              // species number (SP_CA ...)
+  double ChemNode::*field;  // member of ChemNode
+};
+inline constexpr SpeciesField CHEM_SOLUTION_FIELDS[] = {
+    {SP_AL, &ChemNode::TAL},     {SP_CA, &ChemNode::TCA},         {SP_MG, &ChemNode::TMG},
+    {SP_NA, &ChemNode::TNA},     {SP_K, &ChemNode::TK},           {SP_CL, &ChemNode::TCL},
+    {SP_SO4, &ChemNode::TSO4},   {SP_HCO3, &ChemNode::THCO3},     {SP_CO3, &ChemNode::TCO3},
+    {SP_BALION, &ChemNode::BALION}, {SP_H, &ChemNode::TH},        {SP_OH, &ChemNode::TOH},
+};
+inline constexpr SpeciesField CHEM_EXCHANGE_FIELDS[] = {
+    {SP_CA, &ChemNode::XCA}, {SP_MG, &ChemNode::XMG}, {SP_NA, &ChemNode::XNA},
+    {SP_K, &ChemNode::XK},   {SP_H, &ChemNode::XH},   {SP_AL, &ChemNode::XAL},
+};
+
 // Working state of one speciation, in mol per litre of solution; exchanger
 // in eq/kg of soil.
 struct ChemSolution {

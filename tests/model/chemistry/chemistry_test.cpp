@@ -2,7 +2,10 @@
 // conservation laws and the Davies equation evaluated by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "model/chemistry/chemistry.h"
 #include "model/chemistry/equil_constants.h"
@@ -25,6 +28,36 @@ ChemNode pure_water(double pco2, double calcite, double gypsum) {
   c.NN1 = 0;
   c.PH = 7.0;
   return c;
+}
+
+// The species map of a chemistry node: every mapped species has a member of
+// its own, so values written through the map come back unchanged, and the
+// maps hold exactly the solution species and exchangeable cations the
+// equilibrium works on.
+TEST(SpeciesMap, SolutionAndExchangerRoundTrip) {
+  struct Case { const char* name; const SpeciesField* begin; const SpeciesField* end;
+                std::vector<int> species; };
+  const Case cases[] = {
+      {"solution", std::begin(CHEM_SOLUTION_FIELDS), std::end(CHEM_SOLUTION_FIELDS),
+       {SP_CA, SP_MG, SP_NA, SP_K, SP_CL, SP_SO4, SP_HCO3, SP_CO3, SP_BALION, SP_H, SP_OH, SP_AL}},
+      {"exchanger", std::begin(CHEM_EXCHANGE_FIELDS), std::end(CHEM_EXCHANGE_FIELDS),
+       {SP_CA, SP_MG, SP_NA, SP_K, SP_H, SP_AL}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    RMM in{}, back{};
+    for (int s = 1; s <= MAXCHEM; ++s) in[s] = 1.5 * s + 0.25;
+    ChemNode c;
+    for (auto m = k.begin; m != k.end; ++m) c.*m->field = in[m->species];
+    for (auto m = k.begin; m != k.end; ++m) back[m->species] = c.*m->field;
+    std::vector<int> mapped;
+    for (auto m = k.begin; m != k.end; ++m) mapped.push_back(m->species);
+    std::sort(mapped.begin(), mapped.end());
+    std::vector<int> want = k.species;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(mapped, want);
+    for (int s : want) EXPECT_EQ(back[s], in[s]) << "species " << s;
+  }
 }
 
 TEST(Activity, DaviesByHandAndLimits) {

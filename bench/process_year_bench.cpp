@@ -49,7 +49,6 @@ std::unique_ptr<ShellState> first_year(const std::filesystem::path& dir, int com
   pm.link.FILE0 = "LC000001";
   pm.link.FILEWE = "WE000001";
   pm.link.PCO2ATM = 0.00028;
-  link_mineral_compositions(*st);
   // Clay migration and physical weathering as a run has them by default
   // (the soft constant's per-hour gradient converted as the driver does).
   st->soft.PW_DTDTPMAX *= 24;

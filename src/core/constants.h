@@ -34,6 +34,7 @@ constexpr int NTBLOCK = 133;      // explanatory lines of the soil and water fil
 
 constexpr double DETT = 1e-10;     // smallest non-zero quantity of the chemistry
 constexpr double MAXPCO2 = 0.2;    // bar, upper bound of soil-air CO2
+constexpr double DEFAULT_PCO2ATM = 0.0003; // bar, atmospheric CO2 until a series is imported
 constexpr double T_CONST = 298.15; // K, reference temperature
 constexpr double R = 0.008314;     // kJ/(mol K), weathering rate laws
 constexpr double R_GAS = 8.314;    // J/(mol K), equilibrium constants

@@ -61,7 +61,7 @@ struct ModelLinks {
   bool CLAYMIGRATIONALLOWED = true;     // run clay migration
   bool WRITEDAILY = false;              // write daily time-depth data
   DayObserver* DAILY = nullptr;         // writer of the daily time-depth files (with WRITEDAILY)
-  double PCO2ATM = 0.00028;             // atmospheric CO2 partial pressure of the year (bar)
+  double PCO2ATM = DEFAULT_PCO2ATM;     // atmospheric CO2 partial pressure of the year (bar)
   double MACROMICROHPA = -18.32;        // potential (hPa) separating macro- and micropores
   double D14CVALUE = 0;                 // atmospheric radiocarbon value of the year
   int YEARBP = 1;                       // years still to run, counting the current one

@@ -56,7 +56,6 @@ TEST(ClayColumn, DecalcifiedColumnFormsAClayBulgeAndKeepsItsClay) {
   pm.link.CLAYMIGRATIONALLOWED = true;
   pm.link.PHYSWEATHALLOWED = false;  // no clay produced from silt here
   pm.link.MACROMICROHPA = st.soft.CLAY_HTHETAMACRO;
-  link_mineral_compositions(st);
 
   PROFILE start{};
   double clay0 = 0;

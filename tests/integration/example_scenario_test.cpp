@@ -318,8 +318,8 @@ TEST_F(ExampleScenario, MineralsAreQuartzDominatedAndConserveTheMineralMass) {
   // Formula masses of the two user-defined minerals from standard atomic
   // weights: allophane Al2SiO5.2.5H2O and epidote Ca2Al2Fe(SiO4)(Si2O7)O(OH).
   const double O = 16.0, Al = 26.982, Si = 28.084, H = 1.0, Ca = 40.08, Fe = 55.847;
-  EXPECT_NEAR(st_->RFMAMORPHITE, 2 * Al + Si + 7.5 * O + 5 * H, 1e-9);
-  EXPECT_NEAR(st_->RFMOTHERITE, 2 * Ca + 2 * Al + Fe + 3 * Si + 13 * O + H, 1e-9);
+  EXPECT_NEAR(st_->pm->link.RFMAMORPHITE, 2 * Al + Si + 7.5 * O + 5 * H, 1e-9);
+  EXPECT_NEAR(st_->pm->link.RFMOTHERITE, 2 * Ca + 2 * Al + Fe + 3 * Si + 13 * O + H, 1e-9);
   for (int k = 1; k <= n(); ++k) {
     SCOPED_TRACE(k);
     double minerals = r.WE.GIBBSITEPOOL[k] * 77.982 / 1000;  // mol -> kg

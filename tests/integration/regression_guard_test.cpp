@@ -80,7 +80,6 @@ std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threa
   pm.link.PCO2ATM = 0.00028;
   pm.link.THREADS = threads;
   pm.link.SIMD = simd;
-  link_mineral_compositions(*st);
   PERCOL(pm);
   st.reset();
 

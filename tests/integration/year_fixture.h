@@ -54,7 +54,6 @@ struct ExampleYear {
     pm.link.FILE0 = "LC000001";
     pm.link.FILEWE = "WE000001";
     pm.link.PCO2ATM = 0.00028;
-    link_mineral_compositions(*st);
     PERCOL(pm);
   }
 

@@ -18,8 +18,8 @@ void restart_budgets(ProcessModel& pm) {
   const int KK = pm.KK;
   pm.frame.RR.fill(0.0);
   pm.water.AWATER = pm.water.POROSITY = 0;
-  pm.water.CRAIN = pm.water.CIRRIG = pm.water.CTRANP = pm.water.WTRANP = pm.water.CTRANA = pm.water.WTRANA = 0;
-  pm.water.CEVAPP = pm.water.WEVAPP = pm.water.CEVAPA = pm.water.WEVAPA = pm.water.CLW = pm.water.FWBTCI = pm.water.EXCESS = 0;
+  pm.water.CRAIN = pm.water.CIRRIG = pm.water.CTRANP = pm.water.CTRANA = pm.water.WTRANA = 0;
+  pm.water.CEVAPP = pm.water.CEVAPA = pm.water.CLW = pm.water.FWBTCI = pm.water.EXCESS = 0;
   pm.water.FW.fill(0.0);
   pm.water.CFW.fill(0.0);
   pm.water.FW0 = pm.water.CFW0 = 0;
@@ -114,7 +114,6 @@ void book_water_budget(ProcessModel& pm) {
     pm.water.FW[j] += pm.water.FLUX[pm.frame.ND[j]];
     pm.water.CFW[j] += pm.water.FLUX[pm.frame.ND[j]];
   }
-  if (pm.water.CTRANP > 0.001) pm.water.YIELDW = 100 * pm.water.CTRANA / pm.water.CTRANP;
   // The capacity model removes the uptake rate A for half of its daily step.
   const double uptake_time = pm.frame.IFLOW == 2 ? 0.5 * pm.clock.DELT : pm.clock.DELT;
   for (int i = 2; i <= KK - 1; ++i) {

@@ -17,7 +17,7 @@ struct FrameIO {
   TextWriter F11, F12, F13, F45, F15, F16, F17;  // .OUT .SUM .BTC .IRR .sal .wat .mat
   TextWriter FLOG, FTMP;                         // "PERCOL.log", "tmpdmp.txt"
   bool BF11 = false, BF12 = false, BF13 = false, BF45 = false, BF15 = false,
-       BF16 = false, BF17 = false, BF40 = false, BFLOG = false, BFTMP = false;
+       BF16 = false, BF17 = false, BF40 = false, BFLOG = false;
   std::string OUTNAME, SUMNAME, BTCNAME, IRRNAME, SCHNAME, SALNAME, WATNAME, MATNAME;
   std::array<std::string, 31> LAST100{};  // ring of the last 30 trace lines, 1..30
   int COUNT10 = 1;
@@ -28,8 +28,8 @@ struct Clock {
   int DAY1 = 1, CUMT = 0, DAY = 0;
   int ADAY = 0, AMONTH = 0, AYEAR = 0;
   int DAYM = 0, MONTH = 0, YEAR = 0, WEEK = 0, WEEKO = 0;
-  int IDAYM = 0, IM = 0, IY = 0, OLDDAY = 1, OLDMONTH = 1;
-  int NYC = 0, CYCNO = 0, NP1 = 0, IDATE = 0;
+  int IM = 0, IY = 0, OLDMONTH = 1;
+  int NYC = 0, CYCNO = 0, IDATE = 0;
   // Time step
   double TIME = 0, TIMDAY = 0, TIMDAYOLD = 0, DELT = 0, DELM = 0, CONQ = 0.01, FMAX = 0;
   int ITERCH = 0, FLAGC = 0;
@@ -38,12 +38,11 @@ struct Clock {
 // Flags and settings of the year, frame control and report accumulators.
 struct FrameState {
   // Flags of the year
-  bool EXTERNALCALL = false, VGNACTIVELOCAL = false, DEBUGPOINT = false;
-  std::array<double, 11> FREQDELT{};  // 1..10
+  bool EXTERNALCALL = false;
   int TYPECHEM = 2;
   bool DIMOK = true;  // false after a failed dimension check of the loader
   bool OK14C = true;
-  int IYRTOT = 0, IAUTOIRRG = 0, IFGTEM = 1;
+  int IAUTOIRRG = 0, IFGTEM = 1;
   // Settings of the year (loaded from DATAYEARIN)
   double PDEPTH = 0, DLZ = 0, ABBPOT = 0, THETA1 = 0, FWBTC = 0, NSUM = 0;
   int BBC = 0, IFLOW = 0, IFILE = 0, UNITS = 0, R54 = 0, PRNTOP = 0, PRINT = 0,
@@ -53,14 +52,12 @@ struct FrameState {
   std::array<double, MAXNOPRINTS + 1> PRTIME{}, FRAC1PRINT{};
   double RHOS1 = 0, RHOS2 = 0, RHOS3 = 0;
   double WATERTABLEDEPTH = 0, ROCN2 = 0, ROSLOPE = 0, CELLW = 0;
-  int ICULT = 0, CULTNO = 0;
+  int ICULT = 0;
   // Frame control
-  int IINITIALIZE = 0, ITIME_TO_PRINT = 0, IEND_OF_DAY = 0, IWRITE_SUM = 0,
-      N1PRT = 0, NPRIN = 0, IFGSUM = 0, IFGRAT = 0, IFLG2 = 0, IFLG3 = 0, IFLAG = 0,
-      FGS = 0;
+  int IINITIALIZE = 0, ITIME_TO_PRINT = 0, IEND_OF_DAY = 0, N1PRT = 0, NPRIN = 0, IFGSUM = 0,
+      IFLG2 = 0, IFLG3 = 0, FGS = 0;
   double IFGBTC = 0, R24 = 0, RSUME = 0, R9 = 0, R20 = 0, R30 = 0;
   std::array<double, 25> RR{};  // summary accumulators RR1..RR24 (RR[1]..RR[24])
-  double RR1I = 0;
   // Summary-file interval accumulators (segments 1..4)
   std::array<double, 5> TH{}, TCALCITE{}, TGYPSUM{};   // time-integrated segment water (mm d), calcite, gypsum
   std::array<std::array<double, 5>, 10> TSE{};         // [species 1..9][segment] time-integrated totals
@@ -74,7 +71,7 @@ struct SoilState {
   RLL CLAY{}, SILT{}, SAND{}, OC{}, CLAYM{}, SILTM{}, SANDM{}, FINESANDM{}, OCM{};
   IPROFILE MODRET{};
   RLL AW{}, AH{}, ATEM{}, MM21{}, SUM21{}, STONEPERC{};
-  RLL AAEV{}, ABCAM{}, RHO{}, OLDRHO{}, CMATCH{}, HMATCH{}, LAMBDA{}, AKS{}, PARDEN{};
+  RLL AAEV{}, ABCAM{}, RHO{}, CMATCH{}, HMATCH{}, LAMBDA{}, AKS{}, PARDEN{};
   RLL DOCPERC{};
   double CLAYCOUNT = 0;
   RLL CLAYDISPIND{};

@@ -5,6 +5,7 @@
 
 #include "core/numerics.h"
 #include "model/frame/calendar.h"
+#include "model/frame/profile_fields.h"
 #include "model/chemistry/chemistry.h"
 #include "model/chemistry/equil_constants.h"
 #include "model/water/hydraulics.h"
@@ -49,7 +50,6 @@ void READCNEW(ProcessModel& pm) {
   pm.clock.DAYM = pm.clock.ADAY;
   pm.clock.MONTH = pm.clock.AMONTH;
   pm.clock.YEAR = pm.clock.AYEAR;
-  pm.clock.NP1 = 100000;
   pm.clock.CUMT = period_length(pm, d.CUMT1);
   pm.clock.DAY1 = 1;
 
@@ -99,28 +99,9 @@ void READCNEW(ProcessModel& pm) {
   WWRITELN(pm, "Print times read for option 2.");
 
   const int KK = pm.KK;
-  for (int i = 2; i <= KK - 1; ++i) {
-    const int k = i - 1;
-    pm.soil.CLAY[i] = d.CLAY[k];
-    pm.soil.SILT[i] = d.SILT[k];
-    pm.soil.SAND[i] = d.SAND[k];
-    pm.soil.OC[i] = d.OC[k];
-    pm.soil.CLAYM[i] = d.CLAYM[k];
-    pm.soil.SILTM[i] = d.SILTM[k];
-    pm.soil.SANDM[i] = d.SANDM[k];
-    pm.soil.FINESANDM[i] = d.FINESANDM[k];
-    pm.soil.OCM[i] = d.OCM[k];
-    pm.soil.MODRET[i] = d.MODRET[k];
-    pm.soil.AW[i] = d.AW[k];
-    pm.soil.AH[i] = d.AH[k];
-    pm.plant.RDF[i] = d.RDF[k];
-    pm.soil.ATEM[i] = d.ATEM[k];
-    pm.soil.MM21[i] = d.MM21[k];
-    pm.soil.SUM21[i] = d.SUM21[k];
-    pm.soil.STONEPERC[i] = d.STONEPERC[k];
-    pm.chem.SAR[i] = d.SAR[k];
-    pm.chem.PH[i] = d.PH[k];
-  }
+  // Every plain per-compartment field at once; the rest below.
+  load_profile_fields(pm, d);
+  for (int i = 2; i <= KK - 1; ++i) pm.soil.MODRET[i] = d.MODRET[i - 1];
   pm.soil.ATEM[KK] = pm.soil.ATEM[KK - 1];
   pm.frame.PRIOR = d.PRIOR;
   pm.frame.RHOS2 = d.RHOS2;
@@ -128,19 +109,8 @@ void READCNEW(ProcessModel& pm) {
   pm.frame.RHOS3 = d.RHOS3;
   WWRITELN(pm, "Particle size, starting values, root data read.");
 
-  for (int i = 2; i <= KK - 1; ++i) {
-    const int k = i - 1;
-    pm.soil.AAEV[i] = d.AAEV[k];
-    pm.soil.ABCAM[i] = d.ABCAM[k];
-    pm.soil.RHO[i] = d.RHO[k];
-    pm.soil.CMATCH[i] = d.CMATCH[k];
-    pm.soil.HMATCH[i] = d.HMATCH[k];
-    pm.water.RP[i] = d.RP[k];
-    pm.soil.LAMBDA[i] = d.LAMBDA[k];
-    pm.water.FC[i] = d.FC[k];
-    pm.water.D[i] = d.D[k];
+  for (int i = 2; i <= KK - 1; ++i)
     if (pm.soil.MODRET[i] != 0) ESTIMATE_KATH(pm, i);
-  }
   pm.frame.WATERTABLEDEPTH = d.WATERTABLEDEPTH;
 
   for (int i = 2; i <= KK - 1; ++i) {
@@ -167,7 +137,6 @@ void READCNEW(ProcessModel& pm) {
     if (d.ADDFC < -0.0001) pm.water.FC[i] = d.ADDFC;
     if (d.ADDTH < -0.0001) pm.water.D[i] = d.ADDTH;
   }
-  for (int i = 1; i <= KK; ++i) pm.soil.OLDRHO[i] = pm.soil.RHO[i];
 
   for (int i = 2; i <= KK - 1; ++i) {
     WWRITELN(pm, " Predicting K-theta-h for depth segment " + std::to_string(i - 1));
@@ -226,7 +195,6 @@ void READCNEW(ProcessModel& pm) {
     const int k = i - 1;
     for (int s = 1; s <= 7; ++s) pm.sol.SEA[s][i] = d.SEA[s][k];
     for (int s = 12; s <= 15; ++s) pm.sol.SEA[s][i] = d.SEA[s][k];
-    pm.soil.DOCPERC[i] = d.DOCPERC[k];
     pm.carbon.DOC[i] = pm.soil.DOCPERC[i] * pm.soil.RHO[i] * 1.0 * pm.frame.DLZ / 10.0;
     pm.sol.SEA[8][i] = 0;
   }
@@ -243,9 +211,6 @@ void READCNEW(ProcessModel& pm) {
       pm.sol.AXSE_OC[s][i] = d.AXSE_OC[s][k];
       pm.sol.AXSE_CLAY[s][i] = d.AXSE_CLAY[s][k];
     }
-    pm.chem.ACEC[i] = d.ACEC[k];
-    pm.chem.ACEC_OC[i] = d.ACEC_OC[k];
-    pm.chem.ACEC_CLAY[i] = d.ACEC_CLAY[k];
     for (int s = 1; s <= 12; ++s) {
       pm.sol.XSE[s][i] = pm.sol.AXSE[s][i];
       pm.sol.XSE_CLAY[s][i] = pm.sol.AXSE_CLAY[s][i];
@@ -259,15 +224,6 @@ void READCNEW(ProcessModel& pm) {
 
   // Selectivity coefficients: five given, ten derived.
   for (int i = 2; i <= KK - 1; ++i) {
-    const int k = i - 1;
-    pm.chem.SC1[i] = d.SC1[k];
-    pm.chem.SC2[i] = d.SC2[k];
-    pm.chem.SC3[i] = d.SC3[k];
-    pm.chem.APCO2[i] = d.APCO2[k];
-    pm.chem.CALCITEA[i] = d.CALCITEA[k];
-    pm.chem.GYPA[i] = d.GYPA[k];
-    pm.chem.SC7[i] = d.SC7[k];
-    pm.chem.SC8[i] = d.SC8[k];
     pm.chem.SC4[i] = pm.chem.SC1[i] * pm.chem.SC3[i];
     pm.chem.SC5[i] = pm.chem.SC1[i] * pm.chem.SC2[i];
     pm.chem.SC6[i] = pm.chem.SC2[i] / pm.chem.SC3[i];
@@ -296,7 +252,6 @@ void READCNEW(ProcessModel& pm) {
 
   // Diffusion and the thermal properties of the solid phases.
   pm.heat.DIFO = d.DIFO;
-  pm.heat.DIFA = pm.heat.DIFB = pm.heat.GDIF = pm.heat.BAROM = 0;
   for (int i = 1; i <= KK; ++i) {
     pm.heat.PART[2][i] = pm.soil.CLAY[i] * pm.soil.RHO[i] / (pm.frame.RHOS2 * 100.0);
     pm.heat.PART[1][i] = (100.0 - pm.soil.CLAY[i] - 1.7 * pm.soil.OC[i]) * pm.soil.RHO[i] / (pm.frame.RHOS1 * 100.0);

@@ -40,22 +40,16 @@ void open_report(ProcessModel& pm, TextWriter& f, bool& flag, const std::string&
 
 void PERCOL(ProcessModel& pm) {
   reset_module_state(pm);
-  pm.weathering.RFMAMORPHITE = pm.link.RFMAMORPHITE;
-  pm.weathering.RFMOTHERITE = pm.link.RFMOTHERITE;
   pm.io.FTMP.open(pm.link.dir / "tmpdmp.txt", /*append=*/true);
-  pm.io.BFTMP = true;
   pm.frame.EXTERNALCALL = false;
-  pm.frame.VGNACTIVELOCAL = false;
   pm.frame.TYPECHEM = 2;
   pm.io.COUNT10 = 1;
-  pm.frame.DEBUGPOINT = false;
   pm.io.FLOG.open(pm.link.dir / "PERCOL.log");
   pm.io.BFLOG = true;
   pm.heat.TEMPCOUNT = 0;
   pm.heat.TEMPCOUNTMONTH = 0;
   pm.soil.CLAYCOUNT = 0;
   pm.clock.OLDMONTH = 1;
-  pm.clock.OLDDAY = 1;
   load_year_constants(pm);
   ADAPTCONST(pm, 25.0);
   pm.frame.IFGTEM = 1;
@@ -71,12 +65,10 @@ void PERCOL(ProcessModel& pm) {
   WWRITELN(pm, " into a spreadsheet or graphing package.");
   STOPC(pm);
   pm.io.FTMP.close();
-  pm.io.BFTMP = false;
 }
 
 void MAINC(ProcessModel& pm) {
   pm.frame.OK14C = true;
-  pm.frame.IYRTOT = 1;
   pm.frame.N1PRT = 0;
   pm.frame.IAUTOIRRG = 0;
 
@@ -157,7 +149,6 @@ void STOPC(ProcessModel& pm) {
 void init_year(ProcessModel& pm) {
   const int KK = pm.KK;
   pm.frame.RR.fill(0.0);
-  pm.frame.RR1I = 0;
   pm.clock.FLAGC = 0;
 
   pm.plant.HHIGH *= KPA_TO_MM;
@@ -170,7 +161,6 @@ void init_year(ProcessModel& pm) {
   pm.clock.YEAR = pm.clock.AYEAR;
   pm.clock.IY = pm.clock.YEAR;
   pm.clock.IM = pm.clock.MONTH;
-  pm.clock.IDAYM = pm.clock.DAYM;
 
   // Roots at the start of the year.
   const int c = std::max(pm.plant.CROPNO, 1);
@@ -266,7 +256,6 @@ void init_year(ProcessModel& pm) {
     pm.water.D[i] = THETA(pm, i, pm.water.D[i] * KPA_TO_MM);
   }
 
-  pm.frame.IFGRAT = 0;
   static constexpr int kVal[] = {2, 2, 1, 1, 1, 2, 1, 2, 1, 1, 1, 3, 3, 2, 1, 0, 0};
   for (int s = 1; s <= 17; ++s) pm.chem.VAL[s] = kVal[s - 1];
 
@@ -321,7 +310,6 @@ void MAINC2(ProcessModel& pm, int IFGSUM) {
     pm.clock.YEAR = pm.clock.AYEAR;
     pm.clock.IY = pm.clock.YEAR;
     pm.clock.IM = pm.clock.MONTH;
-    pm.clock.IDAYM = pm.clock.DAYM;
     pm.water.IRRNO = 1;
     load_application(pm);
     pm.plant.CROPNO = 0;
@@ -344,12 +332,10 @@ void MAINC2(ProcessModel& pm, int IFGSUM) {
     pm.plant.DLYEP = 0;
     pm.plant.TRANA = 0;
     pm.plant.TRANP = 0;
-    pm.plant.EFLDEN = 0;
     pm.water.FLXDEN[1] = 1e10;
     pm.plant.ERMAX = 0;
     pm.plant.WFDD = 0;
     pm.plant.HROOT = pm.water.G[1];
-    pm.frame.CULTNO = 1;
     pm.frame.FGS = 0;
     pm.sol.FERNO = 1;
     pm.sol.PPTS1 = pm.sol.PPTS6 = pm.sol.PPTS8 = pm.sol.PPTS12 = 0;

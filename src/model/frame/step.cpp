@@ -282,8 +282,6 @@ void pond_and_run_off(ProcessModel& pm) {
     pm.sol.SFER[s] = std::max(pm.sol.SFER[s] - pm.sol.RUNOFF_LOAD[s], 0.0);
   }
   if (pm.water.RNOFF + pm.water.HEAD > 0) {
-    pm.water.IFLGRUNOFF = 1;
-    pm.water.RUNOFF_MM = pm.water.RNOFF + pm.water.HEAD;
     pm.water.EXCESS += pm.water.HEAD + pm.water.RNOFF;
     pm.clock.FMAX = 1e10;
     pm.water.HEAD = 0;
@@ -341,7 +339,6 @@ void print_if_due(ProcessModel& pm) {
 }
 
 void carry_over_step(ProcessModel& pm) {
-  pm.frame.IFLAG = 0;
   for (int i = 1; i <= pm.KK; ++i) {
     pm.water.Y[i] = pm.water.W[i];
     pm.water.G[i] = pm.water.H[i];

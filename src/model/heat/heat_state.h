@@ -23,7 +23,7 @@ struct HeatState {
   std::array<RLL, 5> PART{};           // [1..4][node] volume fractions of the solids
   std::array<double, 6> ALAMO{};       // 1..5 thermal conductivities
   std::array<double, 4> GEOMQ{}, GEOMOS{}, GEOMOM{};  // 1..3 shape factors
-  double DIFO = 0, DIFA = 0, DIFB = 0, GDIF = 0, BAROM = 0;
+  double DIFO = 0;
   // Yearly means
   double TEMPCOUNT = 0, TEMPCOUNTMONTH = 0;
   RLL TEMPGEM{};

@@ -37,8 +37,8 @@ void add_to_solution(ProcessModel& pm, int species, int i, double mol) {
 }  // namespace
 
 double mineral_molar_mass(const ProcessModel& pm, int m) {
-  if (m == MIN_AMORPHITE) return pm.weathering.RFMAMORPHITE;
-  if (m == MIN_OTHERITE) return pm.weathering.RFMOTHERITE;
+  if (m == MIN_AMORPHITE) return pm.link.RFMAMORPHITE;
+  if (m == MIN_OTHERITE) return pm.link.RFMOTHERITE;
   return MINERAL_MOLAR_MASS[m];
 }
 

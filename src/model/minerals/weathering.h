@@ -12,7 +12,7 @@
 namespace kovalin {
 
 // Molar mass of mineral m (1..16) in the process model; Amorphite and
-// Otherite take pm.weathering.RFMAMORPHITE / pm.weathering.RFMOTHERITE (absent when not positive).
+// Otherite take pm.link.RFMAMORPHITE / pm.link.RFMOTHERITE (absent when not positive).
 double mineral_molar_mass(const ProcessModel& pm, int m);
 
 // Reads the year's weathering file pm.link.FILEWE (in pm.link.dir) into the

@@ -15,7 +15,6 @@ struct WeatheringState {
   WEATHERINGREC WE;  // node numbering
   std::array<std::array<double, NRMINERALS + 1>, NRPARAMS + 1> MINDISPAR{};
   std::array<std::string, NRMINERALS + 1> MINNAMES{};
-  double RFMAMORPHITE = -999, RFMOTHERITE = -999;
 };
 
 }  // namespace kovalin

@@ -10,7 +10,6 @@
 namespace kovalin {
 
 struct PlantState {
-  double DLYPAN = 0;  // pan evaporation of the day (mm/day)
   double PEVAP = 0;   // potential soil evaporation of the current step (mm)
   RLL RLEN{};         // root length per node of the last root growth (relative units)
   // Irrigation criteria file ("FILE0.SCH"), held open from the loader's read of
@@ -30,7 +29,7 @@ struct PlantState {
   std::array<double, MAXNOWEEKS + 1> PAN{}, WTDEP{}, AVETEM{}, AMP{};
   std::array<double, MAXNOWEEKS + 1> ETIME_{};  // ETIME: day of each weekly value (a system macro takes the plain name)
   // Daily potentials and rates (shared by the frame and the plants)
-  double DLYEP = 0, DLYTP = 0, ER = 0, TRANP = 0, TRANA = 0, EFLDEN = 0, EFLUX = 0;
+  double DLYEP = 0, DLYTP = 0, ER = 0, TRANP = 0, TRANA = 0, EFLUX = 0;
   double ERMAX = 0, WFDD = 0, HROOT = 0;
 };
 

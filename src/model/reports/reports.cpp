@@ -6,6 +6,7 @@
 #include "core/dmath.h"
 #include "core/numerics.h"
 #include "model/clay/clay_migration.h"
+#include "model/frame/profile_fields.h"
 
 namespace kovalin {
 
@@ -443,31 +444,17 @@ void PASSDATAOUT(ProcessModel& pm) {
 
   static constexpr int kSolution[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15};
   static constexpr int kExch[] = {1, 2, 3, 4, 10, 12};
+  hand_back_profile_fields(pm, out);
   for (int i = 2; i <= KK - 1; ++i) {
     const int k = i - 1;
-    out.AW[k] = pm.water.W[i];
     out.AH[k] = pm.water.H[i] / KPA_TO_MM;
-    out.FLUX[k] = pm.water.WFW[i];
-    out.ET[k] = pm.water.CTRAN[i];
-    out.TEMPGEM[k] = pm.heat.TEMPGEM[i];
-    out.ATEM[k] = pm.heat.TEM[i];
     for (int s : kSolution) out.SEA[s][k] = pm.sol.SE[s][i];
     out.HCO3[k] = pm.sol.SE[7][i];
     out.CO3[k] = pm.sol.SE[8][i];
-    out.DOC[k] = pm.carbon.DOC[i];
     out.DOCPERC[k] = NEWRHO[i] > 0 ? pm.carbon.DOC[i] * 10.0 / (pm.frame.DLZ * 1.0 * NEWRHO[i]) : 0.0;
     out.CALCITEA[k] = pm.chem.CALCITE[i] * 100.0 * pm.frame.DLZ / 1e6;
     out.GYPA[k] = pm.chem.GYP[i] * 172.0 * pm.frame.DLZ / 1e6;
-    out.SAR[k] = pm.chem.SAR[i];
-    out.ESP[k] = pm.chem.ESP[i];
-    out.EC[k] = pm.chem.EC[i];
-    out.PH[k] = pm.chem.PH[i];
-    out.APCO2[k] = pm.chem.PCO2[i];
     out.WE.GIBBSITEPOOL[k] = pm.weathering.WE.GIBBSITEPOOL[i];
-    out.SUM21[k] = pm.soil.SUM21[i];
-    out.MM21[k] = pm.soil.MM21[i];
-    out.RDF[k] = pm.plant.RDF[i];
-    out.CLAYDISPIND[k] = pm.soil.CLAYDISPIND[i];
     for (int s : kExch) {
       out.AXSE[s][k] = pm.sol.XSE[s][i];
       out.AXSE_OC[s][k] = pm.sol.XSE_OC[s][i];
@@ -488,15 +475,6 @@ void PASSDATAOUT(ProcessModel& pm) {
     out.BS[k] = out.ACEC[k] != 0
                     ? 100.0 * (pm.sol.XSE[1][i] + pm.sol.XSE[2][i] + pm.sol.XSE[3][i] + pm.sol.XSE[4][i]) / out.ACEC[k]
                     : 0.0;
-    out.CLAY[k] = pm.soil.CLAY[i];
-    out.CLAYM[k] = pm.soil.CLAYM[i];
-    out.SILT[k] = pm.soil.SILT[i];
-    out.SILTM[k] = pm.soil.SILTM[i];
-    out.SAND[k] = pm.soil.SAND[i];
-    out.SANDM[k] = pm.soil.SANDM[i];
-    out.FINESANDM[k] = pm.soil.FINESANDM[i];
-    out.OC[k] = pm.soil.OC[i];
-    out.OCM[k] = pm.soil.OCM[i];
     out.RHO[k] = NEWRHO[i];
   }
 

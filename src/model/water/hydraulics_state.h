@@ -31,7 +31,6 @@ struct HydraulicState : VanGenuchtenParams {
 
   // Soil-water inputs and retention outputs of the curve-number runoff of the
   // current event (set when an event starts).
-  double ROS = 0, ROTS = 0, ROWP = 0, ROFC = 0, ROW = 0, S1 = 0;
   double DIFF = 0;  // sum of |potential change| of the last water-flow iteration (mm)
 
   // Work arrays of one water-flow step (kept here so that a step allocates nothing).
@@ -41,7 +40,6 @@ struct HydraulicState : VanGenuchtenParams {
   RLL STO{};   // storage change not carried by SPC (H - G) in the modified fixed-point form (-)
   RLL HE{};    // potential at the entry of the step (mm); a step solved again starts from it
   RLL KN{};    // conductivity of each node at its start-of-step potential (mm/d)
-  RLL AMAX{};  // largest uptake sink that keeps a node above its water content at HDRY (1/d)
 
   // Work array of the capacity model: solute amount per species and node (mmol/m2).
   SPECIES_PROFILE AMOUNT{};

@@ -46,12 +46,6 @@ void WATFLO(ProcessModel& pm) {
   if (pm.water.IHEAD == 2) {
     pm.water.IHEAD = 1;
     pm.water.RNOFF = 0;
-    hs.ROTS = (pm.water.TS[2] + pm.water.TS[3]) / 2;
-    hs.ROWP = (pm.water.WP[2] + pm.water.WP[3]) / 2;
-    hs.ROFC = (pm.water.FC[2] + pm.water.FC[3]) / 2;
-    hs.ROW = (pm.water.W[2] + pm.water.W[3]) / 2;
-    hs.S1 = 0;
-    hs.ROS = 0;
     pm.water.HEAD = pm.water.IRRIG - pm.water.RNOFF;
     pm.water.IRREND = ponded(pm.water.IRATE) ? 1e5 : pm.water.IRRIG / pm.water.IRATE;
   }

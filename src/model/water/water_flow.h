@@ -10,7 +10,7 @@ namespace kovalin {
 // One step of length DELT of the Richards equation (implicit, time-centred).
 // Reads G, H, W, A, the boundary state (IHEAD, HEAD, IRRIG, IRATE, ER, R9,
 // BBPOT); writes H, W, B, FLXDEN, FLUX, TRANA, FMAX, TG, WFDD and, when an
-// event starts, IHEAD, RNOFF, HEAD, IRREND and pm.hyd.ROS/ROTS/ROWP/ROFC/ROW/S1.
+// event starts, IHEAD, RNOFF, HEAD, IRREND.
 // pm.hyd.DIFF holds the convergence measure of the last iteration.
 void WATFLO(ProcessModel& pm);
 

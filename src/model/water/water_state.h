@@ -25,12 +25,11 @@ struct WaterState {
   std::array<RMM, MAXNOIRRIG + 2> ARSE{};                  // [application][species]
   RMM RSE{}, ISE{}, BBSE{}, SEIRR{};
   double CHECKDEP = 0, CRITIRRIG = 0, REPLENISH_DEP = 0;
-  double RNOFF = 0, RUNOFF_MM = 0;
-  int IFLGRUNOFF = 0;
+  double RNOFF = 0;
   // Water balance (frame)
   double CRAIN = 0, CIRRIG = 0, CEVAPA = 0, CEVAPP = 0, CTRANA = 0, CTRANP = 0,
          CLW = 0, EXCESS = 0, AWATER = 0, PWATER = 0, DELWAT = 0, WATBAL = 0,
-         POROSITY = 0, WTRANP = 0, WTRANA = 0, WEVAPP = 0, WEVAPA = 0, YIELDW = 0;
+         POROSITY = 0, WTRANA = 0;
   double FW0 = 0, CFW0 = 0, FWBTCI = 0;
   std::array<double, 5> FW{}, CFW{};  // 1..4
 };

@@ -113,12 +113,12 @@ void deposit_into(ShellState& st, DATAREC& d, int j, const DepositedMaterial& m,
     add(w.MINPOOLS[k + 1][j], kMolarMass[k], kCations[k]);
   }
   double amorp[7], other[7];
-  user_cations(st.AMORP, amorp);
-  user_cations(st.OTHER, other);
+  user_cations(st.pm->link.AMORP, amorp);
+  user_cations(st.pm->link.OTHER, other);
   w.MINPOOLS[15][j] = m.minerals[15] * M;
   w.MINPOOLS[16][j] = m.minerals[16] * M;
-  add(w.MINPOOLS[15][j], st.RFMAMORPHITE, amorp);
-  add(w.MINPOOLS[16][j], st.RFMOTHERITE, other);
+  add(w.MINPOOLS[15][j], st.pm->link.RFMAMORPHITE, amorp);
+  add(w.MINPOOLS[16][j], st.pm->link.RFMOTHERITE, other);
   w.WE_CAPOOL[j] = cat[0];
   w.WE_MGPOOL[j] = cat[1];
   w.WE_NAPOOL[j] = cat[2];

@@ -51,27 +51,19 @@ double composition_molar_mass(const std::array<double, 13>& comp) {
 }
 
 double mineral_molar_mass(const ShellState& s, int m) {
-  if (m == MIN_AMORPHITE) return s.RFMAMORPHITE;
-  if (m == MIN_OTHERITE) return s.RFMOTHERITE;
+  if (m == MIN_AMORPHITE) return s.pm->link.RFMAMORPHITE;
+  if (m == MIN_OTHERITE) return s.pm->link.RFMOTHERITE;
   return MINERAL_MOLAR_MASS[m];
-}
-
-void link_mineral_compositions(ShellState& s) {
-  ModelLinks& link = s.pm->link;
-  link.AMORP = s.AMORP;
-  link.OTHER = s.OTHER;
-  link.RFMAMORPHITE = s.RFMAMORPHITE;
-  link.RFMOTHERITE = s.RFMOTHERITE;
 }
 
 void READ_COMPOSITION_FILES(ShellState& s) {
   const auto amorp = read_composition(s.dir, "Amorphite.txt");
   const auto other = read_composition(s.dir, "Otherite.txt");
-  s.AMORP = amorp;
-  s.OTHER = other;
-  s.RFMAMORPHITE = composition_molar_mass(amorp);
-  s.RFMOTHERITE = composition_molar_mass(other);
-  link_mineral_compositions(s);
+  ModelLinks& link = s.pm->link;
+  link.AMORP = amorp;
+  link.OTHER = other;
+  link.RFMAMORPHITE = composition_molar_mass(amorp);
+  link.RFMOTHERITE = composition_molar_mass(other);
 }
 
 void build_mineral_pools(const ShellState& s, WEATHERINGREC& we, int j, double mineral_mass) {
@@ -83,9 +75,9 @@ void build_mineral_pools(const ShellState& s, WEATHERINGREC& we, int j, double m
     for (int e = 0; e < NELEMENTS; ++e) {
       double coef;
       if (m == MIN_AMORPHITE)
-        coef = s.AMORP[COMPOSITION_INDEX[e]];
+        coef = s.pm->link.AMORP[COMPOSITION_INDEX[e]];
       else if (m == MIN_OTHERITE)
-        coef = s.OTHER[COMPOSITION_INDEX[e]];
+        coef = s.pm->link.OTHER[COMPOSITION_INDEX[e]];
       else
         coef = MINERAL_STOICHIOMETRY[m][e];
       locked[e] += coef * mol;

@@ -13,16 +13,12 @@
 
 namespace kovalin {
 
-// Reads "Amorphite.txt" and "Otherite.txt" into ShellState::AMORP / OTHER and
-// computes RFMAMORPHITE / RFMOTHERITE (-999 for an all-zero composition), then
-// copies them to the process model (link_mineral_compositions). Raises
+// Reads "Amorphite.txt" and "Otherite.txt" into the process model's links
+// (pm->link.AMORP / OTHER, the one copy the shell and the model share) and
+// computes RFMAMORPHITE / RFMOTHERITE (-999 for an all-zero composition). Raises
 // InOutError "Amorphite.txt not present!" / "Otherite.txt not present!".
 // Nothing in the state changes when either file fails.
 void READ_COMPOSITION_FILES(ShellState& s);
-
-// Copies the compositions and molar masses of the user-defined minerals from
-// the shell to the process model's links (pm->link.AMORP, OTHER, RFM*).
-void link_mineral_compositions(ShellState& s);
 
 // Reads the composition files and the user's initial mineralogy file into
 // DATAINIT.WEGEN and DATAINIT.WE; sets READWEATHEROK.

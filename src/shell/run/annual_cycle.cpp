@@ -166,7 +166,6 @@ void link_process_model(Run& r) {
   link.MINDISPAR_IN_USE = mindispar_in_use(r.st.soft.MINDISPAR_GIVEN);
   link.THREADS = r.set.threads;
   link.SIMD = r.set.simd;
-  link_mineral_compositions(r.st);
 }
 
 void read_forced(Run& r) {
@@ -256,7 +255,6 @@ void start_of_run(Run& r) {
       d->IFLOW = 1;
     }
   }
-  dv.WRITEDAILY = r.set.daily_tdd;
   st.soft.PW_DTDTPMAX = 24 * st.soft.PW_DTDTPMAX;  // per hour -> per day
 
   // No measured hydraulic parameters yet; the process model keeps its log file shut.
@@ -417,9 +415,8 @@ void run_year(Run& r, int I) {
   const int N = r.set.years;
 
   // Daily time-depth files of the year.
-  dv.WRITEDAILY = r.host.settings().daily_tdd;
-  link.WRITEDAILY = dv.WRITEDAILY;
-  if (dv.WRITEDAILY) r.outputs.open_daily_year(st, I, r.set.screen_variables);
+  link.WRITEDAILY = r.host.settings().daily_tdd;
+  if (link.WRITEDAILY) r.outputs.open_daily_year(st, I, r.set.screen_variables);
 
   // Atmosphere and counters of the year.
   dv.PCO2ATM = dv.SERIESPCO2.at(N - I + 1);
@@ -527,7 +524,7 @@ void run_year(Run& r, int I) {
     dv.CHEMSTARTED = false;
   }
   r.trace("bttnRunClick: just ended Process Units for current year");
-  if (dv.WRITEDAILY) r.outputs.close_daily_year(st);
+  if (link.WRITEDAILY) r.outputs.close_daily_year(st);
 
   // Carbon and weathering results.
   READOUTC(st, rc + ".out");

@@ -32,8 +32,8 @@ struct DriverState {
   // Atmospheric CO2 partial pressure (bar) of the year and per year before
   // present (1..35000), and the radiocarbon level per year before present
   // (-35000..35000). Start values until a series is imported.
-  double PCO2ATM = 0.0003;
-  std::vector<double> SERIESPCO2 = std::vector<double>(MAXNOYEARS + 1, 0.0003);
+  double PCO2ATM = DEFAULT_PCO2ATM;
+  std::vector<double> SERIESPCO2 = std::vector<double>(MAXNOYEARS + 1, DEFAULT_PCO2ATM);
   std::vector<double> D14C_BY_YEAR = std::vector<double>(2 * MAXNOYEARS + 1, 1.0);
   // Radiocarbon ratio of the five carbon pools per compartment after the
   // year's decay (-999 where a pool is empty).
@@ -64,7 +64,6 @@ struct DriverState {
   double CINPUT = 0;                    // cumulative litter and manure input (ton C/ha)
 
   bool TURNINGPLOW = false;
-  bool WRITEDAILY = false;
   // Series in use after their preparation.
   bool CLIMATEFILE = false, BIOTURBFILE = false, FERTILFILE = false, EVENTSFILE = false;
   // Rate modifiers of the four carbon pools ("FORCED.txt").

@@ -18,6 +18,12 @@ namespace kovalin {
 
 struct ShellState {
   explicit ShellState(std::filesystem::path dir = ".");
+  // The process model keeps pointers into this state (records, laboratory
+  // pH, soft constants, log, driver counts): it stays where it was made.
+  ShellState(const ShellState&) = delete;
+  ShellState& operator=(const ShellState&) = delete;
+  ShellState(ShellState&&) = delete;
+  ShellState& operator=(ShellState&&) = delete;
 
   std::filesystem::path dir;  // working folder
 
@@ -32,12 +38,6 @@ struct ShellState {
   SoftConstants soft;
   bool SOFTCONSTANTSFROMFILE = false;
   std::string RESULTTXT;  // status text of the soft constants
-
-  // User-defined minerals: compositions (O, Al, Ca, Mg, K, Na, Fe, Si, H,
-  // Cl, C, S; 1..12) and molar masses (-999 for an all-zero composition).
-  std::array<double, 13> AMORP{};
-  std::array<double, 13> OTHER{};
-  double RFMAMORPHITE = -999, RFMOTHERITE = -999;
 
   // Reading chain.
   bool READSOILOK = false, READEQOK = false, READCARBONOK = false, READWEATHEROK = false;

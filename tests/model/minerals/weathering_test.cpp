@@ -121,7 +121,7 @@ TEST(Weathering, ReleaseFollowsStoichiometry) {
     pm->chem.PH[2] = 4;
     // Amorphite: O 4, Al -0.5, Ca 0.5, Si 1.5 (mol per mol).
     pm->link.AMORP = {0, 4, -0.5, 0.5, 0, 0, 0, 0, 1.5, 0, 0, 0, 0};
-    pm->weathering.RFMAMORPHITE = 4 * 16.0 - 0.5 * 26.982 + 0.5 * 40.08 + 1.5 * 28.084;
+    pm->link.RFMAMORPHITE = 4 * 16.0 - 0.5 * 26.982 + 0.5 * 40.08 + 1.5 * 28.084;
     pm->weathering.WE.MINPOOLS[c.m][2] = 40;
     pm->weathering.WE.MINPOOLS[MIN_QUARTZ][2] = 60;  // inert here, but shares the surface
     pm->weathering.WE.WE_CAPOOL[2] = pm->weathering.WE.WE_MGPOOL[2] = pm->weathering.WE.WE_KPOOL[2] = pm->weathering.WE.WE_NAPOOL[2] = 100;
@@ -129,7 +129,7 @@ TEST(Weathering, ReleaseFollowsStoichiometry) {
     const SPECIES_PROFILE se = pm->sol.SE;
     WE_DAILY(*pm);
 
-    const double molar = c.m == MIN_AMORPHITE ? pm->weathering.RFMAMORPHITE : MINERAL_MOLAR_MASS[c.m];
+    const double molar = c.m == MIN_AMORPHITE ? pm->link.RFMAMORPHITE : MINERAL_MOLAR_MASS[c.m];
     const double lost = (40 - pm->weathering.WE.MINPOOLS[c.m][2]) * 1000 / molar;  // mol
     ASSERT_GT(lost, 0) << c.m;
     const double water = 0.3 * 100;  // L/m2
@@ -194,7 +194,7 @@ TEST(Weathering, NodeWithoutMineralsAndAbsentUserMineral) {
     pm->soil.SANDM[k] = 50;
   }
   // Node 2 empty; node 3 holds only an Amorphite whose composition is empty.
-  pm->weathering.RFMAMORPHITE = -999;
+  pm->link.RFMAMORPHITE = -999;
   pm->weathering.WE.MINPOOLS[MIN_AMORPHITE][3] = 7;
   const SPECIES_PROFILE se = pm->sol.SE;
   WE_DAILY(*pm);

@@ -47,8 +47,8 @@ TEST(ExampleInitialFiles, CarbonAndMineralogyReadWithoutComplaint) {
   double shares = 0;
   for (int p = 1; p <= 5; ++p) shares += d.ROTHCGEN.GENPOOLPERCS[p];
   EXPECT_NEAR(shares, 100, 1e-9);
-  EXPECT_GT(s.RFMAMORPHITE, 0);
-  EXPECT_GT(s.RFMOTHERITE, 0);
+  EXPECT_GT(s.pm->link.RFMAMORPHITE, 0);
+  EXPECT_GT(s.pm->link.RFMOTHERITE, 0);
 
   // Mass conservation: the minerals and gibbsite of a compartment make up
   // its soil mass less calcite, gypsum and organic carbon.

@@ -57,16 +57,12 @@ TEST(MineralComposition, FilesAreReadAndCopiedToTheProcessModel) {
 
   READ_COMPOSITION_FILES(s);
 
-  EXPECT_EQ(s.AMORP[AL], 2);
-  EXPECT_EQ(s.AMORP[O], 7.5);
-  EXPECT_EQ(s.AMORP[12], 0);
-  EXPECT_NEAR(s.RFMAMORPHITE, 207.048, 1e-9);
-  EXPECT_EQ(s.RFMOTHERITE, -999);
-  EXPECT_EQ(s.pm->link.AMORP, s.AMORP);
-  EXPECT_EQ(s.pm->link.OTHER, s.OTHER);
-  EXPECT_EQ(s.pm->link.RFMAMORPHITE, s.RFMAMORPHITE);
+  EXPECT_EQ(s.pm->link.AMORP[AL], 2);
+  EXPECT_EQ(s.pm->link.AMORP[O], 7.5);
+  EXPECT_EQ(s.pm->link.AMORP[12], 0);
+  EXPECT_NEAR(s.pm->link.RFMAMORPHITE, 207.048, 1e-9);
   EXPECT_EQ(s.pm->link.RFMOTHERITE, -999);
-  EXPECT_EQ(mineral_molar_mass(s, MIN_AMORPHITE), s.RFMAMORPHITE);
+  EXPECT_EQ(mineral_molar_mass(s, MIN_AMORPHITE), s.pm->link.RFMAMORPHITE);
   EXPECT_EQ(mineral_molar_mass(s, MIN_HORNBLENDE), 777.9348);
 }
 
@@ -89,8 +85,8 @@ TEST(MineralComposition, MissingFileIsReportedByName) {
     } catch (const InOutError& e) {
       EXPECT_EQ(e.message(), c.message);
     }
-    EXPECT_EQ(s.RFMAMORPHITE, -999);  // nothing taken over from a half-read pair
-    EXPECT_EQ(s.AMORP[SI], 0);
+    EXPECT_EQ(s.pm->link.RFMAMORPHITE, -999);  // nothing taken over from a half-read pair
+    EXPECT_EQ(s.pm->link.AMORP[SI], 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/numerics.h"
 #include "model/chemistry/equil_constants.h"
 #include "model/chemistry/exchange_group.h"
+#include "model/chemistry/speciation_group.h"
 #include "core/worker_pool.h"
 
 namespace kovalin {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double kLn10 = std::numbers::ln10;
 constexpr double kTiny = 1e-50;   // smallest amount the equilibrium works with
-constexpr double kMinCa = 1e-13;  // lowest free Ca under calcite control (mol/L)
 
 // Selectivity-coefficient arrays of the process model, SC1..SC15.
 constexpr RLL ChemState::* kSC[16] = {
@@ -27,73 +27,11 @@ constexpr RLL ChemState::* kSC[16] = {
     &ChemState::SC8,  &ChemState::SC9,  &ChemState::SC10, &ChemState::SC11,
     &ChemState::SC12, &ChemState::SC13, &ChemState::SC14, &ChemState::SC15};
 
-// Equilibrium constants corrected for the activity coefficients of a pass
-// (concentrations in mol/L). The ion-pair constants are kept as their
-// inverses (iKDn = 1/KDn'), which multiply in the mass balances.
-struct Conditional {
-  double KA1, KA2, KW;
-  double iKD1, iKD2, iKD3, iKD4, iKD5, iKD6, iKD7, iKD8, iKD9, iKD10, iKD11;
-  double SP1, SP2, KSP, KAL1, KAL2, KAL4;
-};
-
 // Inverses of the thermodynamic ion-pair constants KD1..KD11 (index 1..11).
 using PairInverses = std::array<double, 12>;
 
 void pair_inverses(const std::array<double, MAXK + 1>& kv, PairInverses& inv) {
   for (int n = 1; n <= 11; ++n) inv[n] = 1.0 / kv[EQ_KD1 + n - 1];
-}
-
-void conditional_constants(const double* kv, const PairInverses& inv,
-                           double g1, double g2, double g3, Conditional& k) {
-  const double g1s = g1 * g1, g1c = g1s * g1, g2s = g2 * g2;
-  const double ig1s = 1.0 / g1s, ig2s = 1.0 / g2s;
-  k.KA1 = kv[EQ_KA1] * ig1s;
-  k.KW = kv[EQ_KW] * ig1s;
-  k.KA2 = kv[EQ_KA2] / g2;
-  // Pairs of a divalent with a monovalent ion: K' = K/g2.
-  k.iKD2 = inv[2] * g2;
-  k.iKD3 = inv[3] * g2;
-  k.iKD6 = inv[6] * g2;
-  k.iKD7 = inv[7] * g2;
-  k.iKD9 = inv[9] * g2;
-  k.iKD10 = inv[10] * g2;
-  k.iKD11 = inv[11] * g2;
-  // Pairs of two divalent ions and the solubility products: K' = K/g2^2.
-  k.iKD1 = inv[1] * g2s;
-  k.iKD4 = inv[4] * g2s;
-  k.iKD5 = inv[5] * g2s;
-  k.iKD8 = inv[8] * g2s;
-  k.SP1 = kv[EQ_SP1] * ig2s;
-  k.SP2 = kv[EQ_SP2] * ig2s;
-  // Gibbsite and aluminium hydrolysis (reactions written with H+).
-  k.KSP = kv[EQ_KSP] * g1c / g3;
-  k.KAL1 = kv[EQ_KAL1] * g3 / (g2 * g1);
-  k.KAL2 = kv[EQ_KAL2] * g3 / g1c;
-  k.KAL4 = kv[EQ_KAL4] * g3 / (g1c * g1s);
-}
-
-// Free ions of Ca, Mg, Na, K and SO4 from their totals and the ligands.
-void free_ions(const ChemSolution& s, const Conditional& k, ChemSpecies& sp) {
-  sp.CA = s.TCA / (1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4);
-  sp.MG = s.TMG / (1.0 + sp.CO3 * k.iKD5 + sp.HCO3 * k.iKD6 + sp.OH * k.iKD7 + sp.SO4 * k.iKD8);
-  sp.NA = s.TNA / (1.0 + sp.SO4 * k.iKD9 + sp.CO3 * k.iKD10);
-  sp.K = s.TK / (1.0 + sp.SO4 * k.iKD11);
-  sp.SO4 = s.TSO4 / (1.0 + sp.CA * k.iKD4 + sp.MG * k.iKD8 + sp.NA * k.iKD9 + sp.K * k.iKD11);
-}
-
-// Aluminium under gibbsite control, limited to the aluminium available in
-// solution and gibbsite. hyd = 1 + hydroxo complexes per free Al.
-void aluminium(ChemSolution& s, ChemSpecies& sp, double alsat, double hyd) {
-  const double avail = s.TAL + s.ALOX;
-  const double teq = alsat * hyd;
-  if (teq >= avail) {
-    s.TAL = avail;
-    s.ALOX = 0.0;
-  } else {
-    s.ALOX = single(avail - teq);
-    s.TAL = avail - s.ALOX;
-  }
-  sp.AL = s.TAL / hyd;
 }
 
 }  // namespace
@@ -103,6 +41,14 @@ double ACT(double Z, double ISS) {
   const double sI = std::sqrt(I);
   const double g = dm::exp(-0.509 * Z * Z * (sI / (1.0 + sI) - 0.3 * I) * kLn10);
   return std::min(g, 1.0);
+}
+
+SpeciationKernel speciation_kernel(SimdLevel level) {
+  switch (resolve_simd(level)) {
+    case SimdLevel::Portable: return simd_kernels::speciation_portable;
+    case SimdLevel::Avx2: return simd_kernels::speciation_avx2;
+    default: return simd_kernels::speciation_sse2;
+  }
 }
 
 double selectivity_activity_factor(int n, double G1, double G2, double G3) {
@@ -155,218 +101,188 @@ struct EquilLane {
   const PairInverses* inv = nullptr;    // their ion-pair inverses
   ExchangeMessages* log = nullptr;      // null: log at once
   // Working state.
-  double hact = 0, h2co3 = 0, dic = 0;
-  bool open = false, exchange = false;
+  bool exchange = false;
   int xi = -1;  // index of the compartment's exchange step, -1 when it has none
-  Conditional k{};
-  double H = 0, H2 = 0, H4 = 0, hyd = 0, alsat = 0;
 };
 
-void equil_start(EquilLane& L) {
-  ChemSolution& s = *L.s;
-  ChemSpecies& sp = *L.sp;
-  L.hact = dm::exp(-L.PH * kLn10);   // activity of H+
-  L.h2co3 = L.kv[EQ_KH] * L.PCO2;     // dissolved CO2 (mol/L)
-  L.open = L.PCO2 > 0.0;
-  // The amounts are never below 1e-50, so an exchanger counts from the
-  // smallest capacity the equilibration keeps (1e-6 eq/kg).
-  L.exchange = s.X.CEC >= 1e-6 && L.BD > 0.0;
-  // Carbonate in solution that came from calcite (closed system only).
-  L.dic = s.TCO3 + s.THCO3;
+using SG = SpeciationGroup;
 
-  sp.CA = s.TCA;
-  sp.MG = s.TMG;
-  sp.NA = s.TNA;
-  sp.K = s.TK;
-  sp.SO4 = s.TSO4;
-  sp.CL = s.TCL;
-  sp.CO3 = sp.HCO3 = 0.0;
-  L.k = Conditional{};
-}
-
-// A pass up to the exchange, in stages (each one loop over the
-// compartments, so that neighbouring compartments overlap): activity
-// coefficients, constants and water; carbonate, calcite and gypsum; free
-// ions and aluminium.
-void equil_pass_activity(EquilLane& L) {
-  ChemSpecies& sp = *L.sp;
-  Conditional& k = L.k;
-  // Davies coefficients: log10 of the coefficient scales with the square
-  // of the charge, so those of charge 2 and 3 are powers of the first.
-  const double g1 = ACT(1.0, *L.ISS);
-  const double g1s = g1 * g1;
-  const double g2 = g1s * g1s;
-  const double g3 = g2 * g2 * g1;
-  sp.G1 = g1;
-  sp.G2 = g2;
-  sp.G3 = g3;
-  conditional_constants(L.kv, *L.inv, g1, g2, g3, k);
-  if (L.NN1 != 1) {
-    // With the Davies powers, sqrt(g2) = g1^2 and cbrt(g3) = g1^3, so every
-    // conversion factor is a power of g1 (KC = K / factor).
-    const Selectivity& K = *L.K;
-    Selectivity& KC = *L.KC;
-    const double inv1 = 1.0 / g1, inv2 = inv1 * inv1;
-    KC[1] = K[1];
-    KC[6] = K[6];
-    KC[13] = K[13];
-    KC[14] = K[14];
-    for (int n : {2, 3, 4, 5, 8, 12}) KC[n] = K[n] * g1;  // monovalent against divalent
-    KC[7] = K[7] * inv1;                                  // Al against divalent
-    KC[9] = K[9] * inv1;
-    KC[10] = K[10] * inv2;                                // Al against monovalent
-    KC[11] = K[11] * inv2;
-    KC[15] = K[15] * g1s;                                 // H against Al
-  }
-
-  // Water.
-  const double H = L.hact / g1;
-  const double H2 = H * H, H3 = H2 * H, H4 = H2 * H2;
-  L.H = H;
-  L.H2 = H2;
-  L.H4 = H4;
-  sp.H = H;
-  sp.OH = k.KW / H;
-  L.hyd = 1.0 + k.KAL1 / H + k.KAL2 / H2 + k.KAL4 / H4;
-  L.alsat = k.KSP * H3;
-}
-
-// Carbonate, calcite and gypsum.
-void equil_pass_solids(EquilLane& L) {
-  ChemSolution& s = *L.s;
-  ChemSpecies& sp = *L.sp;
-  const Conditional& k = L.k;
-  const double H = L.H, H2 = L.H2;
-
-  // Calcite.
-  double fca = 1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4;
-  if (L.open) {
-    sp.HCO3 = k.KA1 * L.h2co3 / H;
-    sp.CO3 = sp.HCO3 * k.KA2 / H;
-    fca = 1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4;
-    const double casat = std::max(k.SP2 / sp.CO3, kMinCa);
-    const double teq = casat * fca;
-    const double avail = s.TCA + s.CACO;
-    if (teq >= avail) {
-      s.TCA = avail;
-      s.CACO = 0.0;
-    } else {
-      s.CACO = single(avail - teq);
-      s.TCA = avail - s.CACO;
-    }
-  } else {
+// The solids of compartment l where the kernel leaves them (slow): calcite
+// without CO2 in the soil air, and gypsum that precipitates or dissolves.
+void solids_scalar(SG& g, int l) {
+  auto v = [&g, l](SG::Field f) -> double& { return g.v[f][l]; };
+  double fca = v(SG::fca);
+  if (v(SG::open) == 0.0) {
     // No CO2 in the soil air: the carbonate in solution is what calcite
     // gives off, spread over H2CO3, HCO3 and CO3 at this pH.
-    double& dic = L.dic;
-    const double alpha2 = 1.0 / (1.0 + H / k.KA2 + H2 / (k.KA1 * k.KA2));
-    const double spc = k.SP2 * fca / alpha2;
-    if (s.CACO > kTiny || s.TCA * dic > spc) {
-      double cat = s.TCA, an = dic;
+    const double H = v(SG::H), H2 = v(SG::H2);
+    const double KA1 = v(SG::KA1), KA2 = v(SG::KA2);
+    double& TCA = v(SG::TCA);
+    double& CACO = v(SG::CACO);
+    double& dic = v(SG::dic);
+    fca = 1.0 + v(SG::CO3) * v(SG::iKD1) + v(SG::HCO3) * v(SG::iKD2) +
+          v(SG::OH) * v(SG::iKD3) + v(SG::SO4) * v(SG::iKD4);
+    const double alpha2 = 1.0 / (1.0 + H / KA2 + H2 / (KA1 * KA2));
+    const double spc = v(SG::SP2) * fca / alpha2;
+    if (CACO > kTiny || TCA * dic > spc) {
+      double cat = TCA, an = dic;
       if (cat * an > spc) {
-        PRECIP(spc, s.CACO, cat, an, s.TCA, dic, 2);
+        PRECIP(spc, CACO, cat, an, TCA, dic, 2);
       } else {
         double x2 = 0.0, x3 = 0.0;
         SINK(cat, an, spc, x2, x3);
-        const double y = std::min(s.CACO, std::max(-x2, 0.0));
-        s.CACO = single(s.CACO - y);
-        s.TCA += y;
+        const double y = std::min(CACO, std::max(-x2, 0.0));
+        CACO = single(CACO - y);
+        TCA += y;
         dic += y;
       }
     }
-    sp.CO3 = alpha2 * dic;
-    sp.HCO3 = sp.CO3 * H / k.KA2;
-    fca = 1.0 + sp.CO3 * k.iKD1 + sp.HCO3 * k.iKD2 + sp.OH * k.iKD3 + sp.SO4 * k.iKD4;
+    const double CO3 = alpha2 * dic;
+    const double HCO3 = CO3 * H / KA2;
+    v(SG::CO3) = CO3;
+    v(SG::HCO3) = HCO3;
+    fca = 1.0 + CO3 * v(SG::iKD1) + HCO3 * v(SG::iKD2) + v(SG::OH) * v(SG::iKD3) +
+          v(SG::SO4) * v(SG::iKD4);
   }
 
   // Gypsum: the product of the Ca and SO4 totals reaches the solubility
   // product corrected for the pairs each ion forms.
-  {
-    const double fso4 = 1.0 + sp.CA * k.iKD4 + sp.MG * k.iKD8 + sp.NA * k.iKD9 + sp.K * k.iKD11;
-    const double spc = k.SP1 * fca * fso4;
-    double cat = s.TCA, an = s.TSO4;
-    if (cat * an > spc) {
-      PRECIP(spc, s.CASO, cat, an, s.TCA, s.TSO4, 1);
-    } else if (s.CASO > kTiny) {
-      double x2 = 0.0, x3 = 0.0;
-      SINK(cat, an, spc, x2, x3);
-      const double y = std::min(s.CASO, std::max(-x2, 0.0));
-      s.CASO = single(s.CASO - y);
-      s.TCA += y;
-      s.TSO4 += y;
-    }
+  const double fso4 = 1.0 + v(SG::CA) * v(SG::iKD4) + v(SG::MG) * v(SG::iKD8) +
+                      v(SG::NA) * v(SG::iKD9) + v(SG::K) * v(SG::iKD11);
+  const double spc = v(SG::SP1) * fca * fso4;
+  double& TCA = v(SG::TCA);
+  double& TSO4 = v(SG::TSO4);
+  double& CASO = v(SG::CASO);
+  double cat = TCA, an = TSO4;
+  if (cat * an > spc) {
+    PRECIP(spc, CASO, cat, an, TCA, TSO4, 1);
+  } else if (CASO > kTiny) {
+    double x2 = 0.0, x3 = 0.0;
+    SINK(cat, an, spc, x2, x3);
+    const double y = std::min(CASO, std::max(-x2, 0.0));
+    CASO = single(CASO - y);
+    TCA += y;
+    TSO4 += y;
   }
-
 }
 
-// Free ions and aluminium.
-void equil_pass_free(EquilLane& L) {
-  free_ions(*L.s, L.k, *L.sp);
-  aluminium(*L.s, *L.sp, L.alsat, L.hyd);
+// The group's arrays from n <= kLanes compartments (elements n .. kPad-1
+// copy element n-1, so that whole blocks compute on ordinary values).
+void group_in(SG& g, EquilLane* lanes, int n) {
+  g.n = n;
+  for (int l = 0; l < n; ++l) {
+    EquilLane& L = lanes[l];
+    const ChemSolution& s = *L.s;
+    const double* kv = L.kv;
+    auto v = [&g, l](SG::Field f) -> double& { return g.v[f][l]; };
+    v(SG::cKA1) = kv[EQ_KA1];
+    v(SG::cKA2) = kv[EQ_KA2];
+    v(SG::cKW) = kv[EQ_KW];
+    v(SG::cSP1) = kv[EQ_SP1];
+    v(SG::cSP2) = kv[EQ_SP2];
+    v(SG::cKSP) = kv[EQ_KSP];
+    v(SG::cKAL1) = kv[EQ_KAL1];
+    v(SG::cKAL2) = kv[EQ_KAL2];
+    v(SG::cKAL4) = kv[EQ_KAL4];
+    for (int k = 1; k <= 11; ++k) g.v[SG::inv1 + k - 1][l] = (*L.inv)[static_cast<size_t>(k)];
+    v(SG::hact) = dm::exp(-L.PH * kLn10);  // activity of H+
+    v(SG::h2co3) = kv[EQ_KH] * L.PCO2;     // dissolved CO2 (mol/L)
+    v(SG::open) = L.PCO2 > 0.0 ? 1.0 : 0.0;
+    // The amounts are never below 1e-50, so an exchanger counts from the
+    // smallest capacity the equilibration keeps (1e-6 eq/kg).
+    L.exchange = s.X.CEC >= 1e-6 && L.BD > 0.0;
+    v(SG::exch) = (L.exchange && L.NN1 == 0) ? 1.0 : 0.0;
+    v(SG::TCA) = s.TCA;
+    v(SG::TMG) = s.TMG;
+    v(SG::TNA) = s.TNA;
+    v(SG::TK) = s.TK;
+    v(SG::TAL) = s.TAL;
+    v(SG::TSO4) = s.TSO4;
+    v(SG::TCL) = s.TCL;
+    v(SG::BALION) = s.BALION;
+    v(SG::CACO) = s.CACO;
+    v(SG::CASO) = s.CASO;
+    v(SG::ALOX) = s.ALOX;
+    // Carbonate in solution that came from calcite (closed system only).
+    v(SG::dic) = s.TCO3 + s.THCO3;
+    v(SG::CA) = s.TCA;
+    v(SG::MG) = s.TMG;
+    v(SG::NA) = s.TNA;
+    v(SG::K) = s.TK;
+    v(SG::SO4) = s.TSO4;
+    v(SG::CO3) = v(SG::HCO3) = 0.0;
+    v(SG::ISS) = *L.ISS;
+  }
+  for (int f = 0; f < SG::kFields; ++f)
+    for (int l = n; l < SG::kPad; ++l) g.v[f][l] = g.v[f][n - 1];
+  for (int f = SG::xCA; f <= SG::xAL; ++f)
+    for (int l = 0; l < SG::kPad; ++l) g.v[f][l] = 0.0;
 }
 
-// The rest of a pass: the solution totals follow the exchange (fc the free
-// cations after it), then ion pairs, hydroxo complexes and the ionic
-// strength.
-void equil_pass_exchanged(EquilLane& L, const FreeCations& fc) {
-  ChemSolution& s = *L.s;
-  ChemSpecies& sp = *L.sp;
-  // H stays set by the pH.
-  s.TCA = std::max(s.TCA + (fc.CA - sp.CA), 0.0);
-  s.TMG = std::max(s.TMG + (fc.MG - sp.MG), 0.0);
-  s.TNA = std::max(s.TNA + (fc.NA - sp.NA), 0.0);
-  s.TK = std::max(s.TK + (fc.K - sp.K), 0.0);
-  s.TAL = std::max(s.TAL + (fc.AL - sp.AL), 0.0);
-  free_ions(s, L.k, sp);
-  aluminium(s, sp, L.alsat, L.hyd);
+// Back to the compartments, with the analytical totals of the ligands (so
+// that the charge of the totals is the charge of the species).
+void group_out(const SG& g, EquilLane* lanes, int n) {
+  for (int l = 0; l < n; ++l) {
+    EquilLane& L = lanes[l];
+    ChemSolution& s = *L.s;
+    ChemSpecies& sp = *L.sp;
+    auto v = [&g, l](SG::Field f) { return g.v[f][l]; };
+    s.TCA = v(SG::TCA);
+    s.TMG = v(SG::TMG);
+    s.TNA = v(SG::TNA);
+    s.TK = v(SG::TK);
+    s.TAL = v(SG::TAL);
+    s.TSO4 = v(SG::TSO4);
+    s.CACO = v(SG::CACO);
+    s.CASO = v(SG::CASO);
+    s.ALOX = v(SG::ALOX);
+    sp.CA = v(SG::CA);
+    sp.MG = v(SG::MG);
+    sp.NA = v(SG::NA);
+    sp.K = v(SG::K);
+    sp.AL = v(SG::AL);
+    sp.H = v(SG::H);
+    sp.CL = v(SG::TCL);
+    sp.SO4 = v(SG::SO4);
+    sp.HCO3 = v(SG::HCO3);
+    sp.CO3 = v(SG::CO3);
+    sp.OH = v(SG::OH);
+    sp.CACO3 = v(SG::CACO3);
+    sp.CAHCO3 = v(SG::CAHCO3);
+    sp.CAOH = v(SG::CAOH);
+    sp.CASO4 = v(SG::CASO4);
+    sp.MGCO3 = v(SG::MGCO3);
+    sp.MGHCO3 = v(SG::MGHCO3);
+    sp.MGOH = v(SG::MGOH);
+    sp.MGSO4 = v(SG::MGSO4);
+    sp.NASO4 = v(SG::NASO4);
+    sp.NACO3 = v(SG::NACO3);
+    sp.KSO4 = v(SG::KSO4);
+    sp.ALOH = v(SG::ALOH);
+    sp.ALOH2 = v(SG::ALOH2);
+    sp.ALOH4 = v(SG::ALOH4);
+    sp.G1 = v(SG::G1);
+    sp.G2 = v(SG::G2);
+    sp.G3 = v(SG::G3);
+    *L.ISS = v(SG::ISS);
+    s.TCO3 = sp.CO3 + sp.CACO3 + sp.MGCO3 + sp.NACO3;
+    s.THCO3 = sp.HCO3 + sp.CAHCO3 + sp.MGHCO3;
+    s.TOH = sp.OH + sp.CAOH + sp.MGOH + sp.ALOH + 2.0 * sp.ALOH2 + 4.0 * sp.ALOH4;
+    s.TH = sp.H;
+  }
 }
 
-void equil_pass_species(EquilLane& L) {
-  const ChemSolution& s = *L.s;
-  ChemSpecies& sp = *L.sp;
-  const Conditional& k = L.k;
-
-  // Ion pairs and hydroxo complexes.
-  const double H = L.H;
-  sp.CACO3 = sp.CA * sp.CO3 * k.iKD1;
-  sp.CAHCO3 = sp.CA * sp.HCO3 * k.iKD2;
-  sp.CAOH = sp.CA * sp.OH * k.iKD3;
-  sp.CASO4 = sp.CA * sp.SO4 * k.iKD4;
-  sp.MGCO3 = sp.MG * sp.CO3 * k.iKD5;
-  sp.MGHCO3 = sp.MG * sp.HCO3 * k.iKD6;
-  sp.MGOH = sp.MG * sp.OH * k.iKD7;
-  sp.MGSO4 = sp.MG * sp.SO4 * k.iKD8;
-  sp.NASO4 = sp.NA * sp.SO4 * k.iKD9;
-  sp.NACO3 = sp.NA * sp.CO3 * k.iKD10;
-  sp.KSO4 = sp.K * sp.SO4 * k.iKD11;
-  sp.ALOH = k.KAL1 * sp.AL / H;
-  sp.ALOH2 = k.KAL2 * sp.AL / L.H2;
-  sp.ALOH4 = k.KAL4 * sp.AL / L.H4;
-
-  *L.ISS = 0.5 * (std::fabs(s.BALION) + sp.NA + sp.K + sp.H + sp.CL + sp.HCO3 + sp.CAHCO3 +
-                  sp.CAOH + sp.MGHCO3 + sp.MGOH + sp.NASO4 + sp.NACO3 + sp.KSO4 + sp.OH +
-                  sp.ALOH2 + sp.ALOH4 +
-                  4.0 * (sp.CA + sp.MG + sp.SO4 + sp.CO3 + sp.ALOH) + 9.0 * sp.AL);
-}
-
-// Analytical totals of the ligands, so that the charge of the totals is the
-// charge of the species.
-void equil_finish(EquilLane& L) {
-  ChemSolution& s = *L.s;
-  const ChemSpecies& sp = *L.sp;
-  s.TCO3 = sp.CO3 + sp.CACO3 + sp.MGCO3 + sp.NACO3;
-  s.THCO3 = sp.HCO3 + sp.CAHCO3 + sp.MGHCO3;
-  s.TOH = sp.OH + sp.CAOH + sp.MGOH + sp.ALOH + 2.0 * sp.ALOH2 + 4.0 * sp.ALOH4;
-  s.TH = sp.H;
-}
-
-// EQUILCHM2 of n <= kLanes compartments, each exactly as alone; every stage
-// of a pass is one loop over the compartments.
+// EQUILCHM2 of n <= kLanes compartments, each exactly as alone: the
+// speciation stages of a pass run in the kernel over the whole group, the
+// rare solids steps and the exchange per compartment.
 void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
+  const SpeciationKernel kernel = speciation_kernel(pm.link.SIMD);
+  SG g;
+  group_in(g, lanes, n);
   ExchangeLane xl[kLanes];
   int nx = 0;
   for (int l = 0; l < n; ++l) {
     EquilLane& L = lanes[l];
-    equil_start(L);
     L.xi = -1;
     if (L.exchange && L.NN1 == 0) {
       L.xi = nx;
@@ -379,28 +295,59 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
     }
   }
   for (int pass = 1; pass <= 20; ++pass) {
-    for (int l = 0; l < n; ++l) equil_pass_activity(lanes[l]);
-    for (int l = 0; l < n; ++l) equil_pass_solids(lanes[l]);
-    for (int l = 0; l < n; ++l) equil_pass_free(lanes[l]);
+    // Activity coefficients, constants, water, carbonate, calcite, gypsum.
+    kernel(g, SpeciationStage::Solids);
+    for (int l = 0; l < n; ++l)
+      if (g.v[SG::slow][l] != 0.0) solids_scalar(g, l);
+    kernel(g, SpeciationStage::Free);
+    // Concentration-based selectivity coefficients. With the Davies powers,
+    // sqrt(g2) = g1^2 and cbrt(g3) = g1^3, so every conversion factor is a
+    // power of g1 (KC = K / factor).
+    for (int l = 0; l < n; ++l) {
+      EquilLane& L = lanes[l];
+      if (L.NN1 == 1) continue;
+      const Selectivity& K = *L.K;
+      Selectivity& KC = *L.KC;
+      const double g1 = g.v[SG::G1][l];
+      const double inv1 = 1.0 / g1, inv2 = inv1 * inv1;
+      KC[1] = K[1];
+      KC[6] = K[6];
+      KC[13] = K[13];
+      KC[14] = K[14];
+      for (int k : {2, 3, 4, 5, 8, 12}) KC[k] = K[k] * g1;  // monovalent against divalent
+      KC[7] = K[7] * inv1;                                  // Al against divalent
+      KC[9] = K[9] * inv1;
+      KC[10] = K[10] * inv2;                                // Al against monovalent
+      KC[11] = K[11] * inv2;
+      KC[15] = K[15] * (g1 * g1);                           // H against Al
+    }
     // Exchange with the free cations.
     for (int l = 0; l < n; ++l) {
       EquilLane& L = lanes[l];
       if (!L.exchange) continue;
-      const ChemSpecies& sp = *L.sp;
-      FreeCations fc{sp.CA, sp.MG, sp.NA, sp.K, sp.AL, sp.H};
+      FreeCations fc{g.v[SG::CA][l], g.v[SG::MG][l], g.v[SG::NA][l],
+                     g.v[SG::K][l],  g.v[SG::AL][l], g.v[SG::H][l]};
       if (L.xi >= 0)
         xl[L.xi].sol = fc;
       else
         XCHANG2(pm, fc, L.s->X, L.BD, L.THETA, *L.KC, L.NN1);
     }
     if (nx > 0) XCHANG2_lanes(pm, xl, nx);
-    for (int l = 0; l < n; ++l)
-      if (lanes[l].xi >= 0) equil_pass_exchanged(lanes[l], xl[lanes[l].xi].sol);
-    for (int l = 0; l < n; ++l) equil_pass_species(lanes[l]);
+    for (int l = 0; l < n; ++l) {
+      const int xi = lanes[l].xi;
+      if (xi < 0) continue;
+      const FreeCations& fc = xl[xi].sol;
+      g.v[SG::xCA][l] = fc.CA;
+      g.v[SG::xMG][l] = fc.MG;
+      g.v[SG::xNA][l] = fc.NA;
+      g.v[SG::xK][l] = fc.K;
+      g.v[SG::xAL][l] = fc.AL;
+    }
+    // Totals after the exchange, ion pairs, hydroxo complexes, ionic strength.
+    kernel(g, SpeciationStage::Species);
   }
-  for (int l = 0; l < n; ++l) equil_finish(lanes[l]);
+  group_out(g, lanes, n);
 }
-
 // The constants ADAPTCONST sets for temperature T, without setting them.
 void constants_at(const EquilConstState& e, double T, std::array<double, MAXK + 1>& kv) {
   const int t = equil_table_index(T);

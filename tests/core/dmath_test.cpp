@@ -40,7 +40,12 @@ double call(const char* fn, double x, double y) {
   if (f == "log10") return dm::log10(x);
   if (f == "pow") return dm::pow(x, y);
   if (f == "sin") return dm::sin(x);
-  return dm::cos(x);
+  if (f == "cos") return dm::cos(x);
+  if (f == "tan") return dm::tan(x);
+  if (f == "asin") return dm::asin(x);
+  if (f == "acos") return dm::acos(x);
+  if (f == "atan") return dm::atan(x);
+  return dm::cbrt(x);
 }
 
 long double reference(const char* fn, double x, double y) {
@@ -51,7 +56,12 @@ long double reference(const char* fn, double x, double y) {
   if (f == "log10") return log10l(lx);
   if (f == "pow") return powl(lx, static_cast<long double>(y));
   if (f == "sin") return sinl(lx);
-  return cosl(lx);
+  if (f == "cos") return cosl(lx);
+  if (f == "tan") return tanl(lx);
+  if (f == "asin") return asinl(lx);
+  if (f == "acos") return acosl(lx);
+  if (f == "atan") return atanl(lx);
+  return cbrtl(lx);
 }
 
 TEST(DeterministicMath, WithinOneUlpOfLongDouble) {
@@ -64,6 +74,15 @@ TEST(DeterministicMath, WithinOneUlpOfLongDouble) {
       {"pow", 1e-12, 10.0, 0.8, 1.0, true},  {"pow", 1e-300, 1e300, -1.0, 1.0, true},
       {"sin", -7.0, 7.0, 0, 0, false},       {"sin", -3000.0, 3000.0, 0, 0, false},
       {"cos", -7.0, 7.0, 0, 0, false},       {"cos", -3000.0, 3000.0, 0, 0, false},
+      {"tan", -1.6, 1.6, 0, 0, false},       {"tan", -3000.0, 3000.0, 0, 0, false},
+      {"tan", 1e-12, 1e-3, 0, 0, true},      {"tan", 1e5, 1e300, 0, 0, true},
+      {"tan", 1.5707963, 1.5707964, 0, 0, false},
+      {"asin", -1.0, 1.0, 0, 0, false},      {"asin", 0.97, 1.0, 0, 0, false},
+      {"asin", 1e-12, 0.5, 0, 0, true},      {"acos", -1.0, 1.0, 0, 0, false},
+      {"acos", 0.97, 1.0, 0, 0, false},      {"acos", -1.0, -0.97, 0, 0, false},
+      {"atan", -3.0, 3.0, 0, 0, false},      {"atan", 1e-12, 1e300, 0, 0, true},
+      {"cbrt", -1000.0, 1000.0, 0, 0, false}, {"cbrt", 5e-324, 1.7e308, 0, 0, true},
+      {"cbrt", 0.9, 8.1, 0, 0, false},
   };
   std::mt19937_64 gen(20261213);
   for (const Range& r : ranges) {
@@ -123,6 +142,44 @@ TEST(DeterministicMath, SpecialValuesAsTheCLibrary) {
   }
   for (double x : {1000.0, -1000.0, 709.8, -746.0})
     EXPECT_PRED2(same, dm::exp(x), std::exp(x)) << "exp " << x;
+
+  // tan, asin, acos, atan and cbrt at zeros, infinities, NaN, the ends of
+  // the domains of asin and acos, just outside them, and subnormals (where
+  // tan, asin, atan and cbrt of the smallest ones are exact or x itself).
+  struct Fn {
+    const char* name;
+    double (*ours)(double);
+    double (*lib)(double);
+  };
+  const Fn fns[] = {{"tan", dm::tan, [](double v) { return std::tan(v); }},
+                    {"asin", dm::asin, [](double v) { return std::asin(v); }},
+                    {"acos", dm::acos, [](double v) { return std::acos(v); }},
+                    {"atan", dm::atan, [](double v) { return std::atan(v); }},
+                    {"cbrt", dm::cbrt, [](double v) { return std::cbrt(v); }}};
+  const double edges[] = {0.0,    -0.0,     inf,       -inf,      nan,    1.0,   -1.0,
+                          1.0000000000000002, -1.0000000000000002, 2.0, -2.0,
+                          5e-324, -5e-324, 1e-310, 2.2250738585072014e-308};
+  for (const Fn& f : fns)
+    for (double x : edges) {
+      if ((std::string(f.name) == "tan" || std::string(f.name) == "cbrt") && std::fabs(x) == 1.0)
+        continue;  // not exact values: covered by the ranges above
+      if (std::fabs(x) == 2.0 && std::string(f.name) != "asin" && std::string(f.name) != "acos")
+        continue;
+      // The library's cbrt is not correctly rounded (not even at 2^-1074):
+      // take the rounded long double root there.
+      const double want = std::string(f.name) == "cbrt" && std::isfinite(x) && x != 0.0
+                              ? static_cast<double>(cbrtl(x))
+                              : f.lib(x);
+      EXPECT_PRED2(same, f.ours(x), want) << f.name << " " << x;
+    }
+  // Exact cubes have exact cube roots, at every scale.
+  std::mt19937_64 gen(3);
+  for (int i = 0; i < 20000; ++i) {
+    const double k = static_cast<double>(gen() % 131072 + 1) * (i % 2 ? -1.0 : 1.0);
+    const int e = static_cast<int>(gen() % 600) - 300;
+    const double root = std::ldexp(k, e);
+    ASSERT_EQ(dm::cbrt(root * root * root), root) << "cbrt of " << root << "^3";
+  }
 }
 
 // Each instruction set computes the same bits as the scalar functions.

@@ -23,6 +23,8 @@
 #include "shell/run/shell_state.h"
 #include "shell/inputs/soft_constants_file.h"
 #include "shell/inputs/soil_water_file.h"
+#include "shell/between_years/climate_of_year.h"
+#include "shell/between_years/slope_effects.h"
 #include "shell/between_years/vegetation_of_year.h"
 #include "shell/inputs/weathering_files.h"
 #include "support/test_support.h"
@@ -49,8 +51,12 @@ std::string digest(const std::string& bytes) {
 // Runs one year of the example on its top 16 compartments in `dir` and
 // returns every file the year wrote, by name, with its bytes. threads and
 // simd: of the chemistry (0 and Auto: every core, the best instruction set).
+// sloping: the site on a 15-degree slope facing south-south-east, the rain
+// wind blowing up it, under grass, with rain, evaporation and runoff set
+// from the slope as a run with a climate series sets them.
 std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threads = 0,
-                                                  SimdLevel simd = SimdLevel::Auto) {
+                                                  SimdLevel simd = SimdLevel::Auto,
+                                                  bool sloping = false) {
   fs::copy(test::example_dir(), dir,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::set<std::string> before;
@@ -66,7 +72,32 @@ std::map<std::string, std::string> run_guard_year(const fs::path& dir, int threa
   DATAREC& d = *st->DATAYEARIN;
   d.FIRSTYEAR = true;
   d.WATERTABLEDEPTH = 202 * d.DLZ;
-  set_default_vegetation(*st);
+  if (sloping) {
+    DATAREC& init = *st->DATAINIT;
+    init.SLOPE = 15;
+    init.UPSLOPEBEARING = 340;
+    init.DOWNWINDBEARING = 20;
+    init.LATITUDE = 50.8;
+    const SlopeFactors f = CALCSLOPEEFFECTS(init);
+    st->driver.SLOPEWINDFACP = f.SLOPEWINDFACP;
+    st->driver.SLOPEWINDFACPE = f.SLOPEWINDFACPE;
+    EXPECT_GT(std::fabs(f.SLOPEWINDFACP - 1), 1e-3);
+    EXPECT_GT(std::fabs(f.SLOPEWINDFACPE - 1), 1e-3);
+    d.ROSLOPE = runoff_slope(init.SLOPE);  // 26.8 %: runoff on
+    const double jan = (init.AVETEM[1] + init.AVETEM[2] + init.AVETEM[3] + init.AVETEM[4]) / 4;
+    const double jul = (init.AVETEM[27] + init.AVETEM[28] + init.AVETEM[29] + init.AVETEM[30]) / 4;
+    ClimateYear c;
+    c.YEAR = 1;
+    c.PTOT = st->DEFAULTP;
+    c.PETOT = st->DEFAULTPE;
+    c.JANT = jan;
+    c.JULT = jul;
+    c.PLANTRESSUM = 6;
+    c.text = " grassscrub";
+    climate_of_year(*st, c, 1, 1, nullptr);
+  } else {
+    set_default_vegetation(*st);
+  }
   set_crop_of_vegetation(d, *st->DATAINIT);
   d.NOLAYERS = 16;
   d.PDEPTH = 16 * d.DLZ;
@@ -148,9 +179,12 @@ TEST(RegressionGuard, EveryInstructionSetAndThreadCountGivesTheStoredBytes) {
   }
 }
 
-// The C library chooses its exp, log, pow, sin and cos by the processor's
-// features (with or without multiply-add); the model uses its own, so a run
-// that forces the library's plain variants writes the same bytes.
+// The C library chooses its exp, log, pow, sin, cos, tan, atan and asin by
+// the processor's features (with or without multiply-add); the model and the
+// driver use their own, so a run that forces the library's plain variants
+// writes the same bytes: the example year against the stored digests, and a
+// year on a slope (which also goes through the slope's trigonometry) against
+// the same year run here.
 const char* const kPlainLibm =
     "glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F,-AVX2_Usable,-FMA_Usable,-AVX_Usable";
 
@@ -172,13 +206,25 @@ TEST(LibmVariant, WriteDigest) {
   std::ofstream(out) << libm_digest();
 }
 
+// Helper of the test below: run in a child process, writes the digests of
+// the sloping year to the file KOVALIN_SLOPE_DIGESTS names.
+TEST(LibmVariant, WriteSlopingYear) {
+  const char* out = std::getenv("KOVALIN_SLOPE_DIGESTS");
+  if (!out) GTEST_SKIP() << "only run by SameBytesWithThePlainLibmVariants";
+  test::ScratchDir dir{"kovalin-slope-child"};
+  std::ofstream f(out);
+  for (const auto& [name, bytes] : run_guard_year(dir.path(), 0, SimdLevel::Auto, true))
+    f << name << ' ' << digest(bytes) << '\n';
+}
+
 TEST(RegressionGuard, SameBytesWithThePlainLibmVariants) {
   const fs::path self = fs::read_symlink("/proc/self/exe");
   test::ScratchDir dir{"kovalin-libm"};
-  const fs::path probe = dir.path() / "libm.txt";
+  const fs::path probe = dir.path() / "libm.txt", slope = dir.path() / "slope.txt";
   auto child = [&](const std::string& filter) {
     const std::string cmd = std::string("GLIBC_TUNABLES=") + kPlainLibm +
-                            " KOVALIN_LIBM_DIGEST='" + probe.string() + "' '" + self.string() +
+                            " KOVALIN_LIBM_DIGEST='" + probe.string() + "' KOVALIN_SLOPE_DIGESTS='" +
+                            slope.string() + "' '" + self.string() +
                             "' --gtest_filter=" + filter + " > '" +
                             (dir.path() / "out.txt").string() + "' 2>&1";
     return std::system(cmd.c_str());
@@ -191,6 +237,18 @@ TEST(RegressionGuard, SameBytesWithThePlainLibmVariants) {
   }
   EXPECT_EQ(child("RegressionGuard.ExampleYearMatchesTheStoredDigests"), 0)
       << test::slurp(dir.path() / "out.txt");
+
+  ASSERT_EQ(child("LibmVariant.WriteSlopingYear"), 0) << test::slurp(dir.path() / "out.txt");
+  test::ScratchDir here{"kovalin-slope"};
+  std::map<std::string, std::string> want;
+  for (const auto& [name, bytes] : run_guard_year(here.path(), 0, SimdLevel::Auto, true))
+    want[name] = digest(bytes);
+  std::map<std::string, std::string> got;
+  std::ifstream in(slope);
+  std::string name, hex;
+  while (in >> name >> hex) got[name] = hex;
+  EXPECT_GE(want.size(), 6u);
+  EXPECT_EQ(got, want) << "the sloping year differs with the plain variants";
 }
 
 }  // namespace

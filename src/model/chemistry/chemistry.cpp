@@ -52,7 +52,7 @@ SpeciationKernel speciation_kernel(SimdLevel level) {
 }
 
 double selectivity_activity_factor(int n, double G1, double G2, double G3) {
-  const double r2 = std::sqrt(G2), r3 = std::cbrt(G3);
+  const double r2 = std::sqrt(G2), r3 = dm::cbrt(G3);
   switch (n) {
     case 2: case 3: case 4: case 5: case 8: case 12: return G1 / r2;  // monovalent against divalent
     case 7: case 9: return r3 / r2;                                     // Al against divalent

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/dmath.h"
 #include "model/chemistry/exchange_group.h"
 #include "core/numerics.h"
 
@@ -285,7 +286,7 @@ void XCHANG2(ProcessModel& pm, FreeCations& sol, Exchanger& ex, double BD, doubl
              Selectivity& KC, int NN1) {
   if (NN1 == 1) {
     // Calibrate the coefficients from the given solution and exchanger.
-    const double sca = std::sqrt(sol.CA), smg = std::sqrt(sol.MG), cal = std::cbrt(sol.AL);
+    const double sca = std::sqrt(sol.CA), smg = std::sqrt(sol.MG), cal = dm::cbrt(sol.AL);
     KC[1] = coefficient(sca * ex.XMG, smg * ex.XCA, KC[1]);
     KC[2] = coefficient(sol.NA * ex.XCA, sca * ex.XNA, KC[2]);
     KC[3] = coefficient(sol.K * ex.XCA, sca * ex.XK, KC[3]);
@@ -312,7 +313,7 @@ void XCHANG2(ProcessModel& pm, FreeCations& sol, Exchanger& ex, double BD, doubl
     const double vna = sol.NA / KC[2];
     const double vk = sol.K / KC[3];
     const double vh = sol.H / KC[8];
-    const double val = std::cbrt(sol.AL) / KC[7];
+    const double val = dm::cbrt(sol.AL) / KC[7];
     const double sum = vca + vmg + vna + vk + vh + val;
     if (!(sum > 0.0) || !std::isfinite(sum)) return;
     const double f = ex.CEC / sum;

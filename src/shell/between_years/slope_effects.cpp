@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dmath.h"
 #include "model/datarec.h"
 
 namespace kovalin {
@@ -11,9 +12,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 57.29577951308232;  // degrees per radian
 
-double sind(double x) { return std::sin(x / kDeg); }
-double cosd(double x) { return std::cos(x / kDeg); }
-double tand(double x) { return std::tan(x / kDeg); }
+double sind(double x) { return dm::sin(x / kDeg); }
+double cosd(double x) { return dm::cos(x / kDeg); }
+double tand(double x) { return dm::tan(x / kDeg); }
 
 // Seasonal cosine term of the day: declination and radius vector.
 double func1(double j, double w, double x, double z) { return w - x * cosd(0.986 * (j + z)); }
@@ -21,7 +22,7 @@ double func1(double j, double w, double x, double z) { return w - x * cosd(0.986
 // Sunset hour angle (degrees) at latitude y for declination d.
 double func2(double d, double y) {
   const double c = std::clamp(-tand(y) * tand(d), -1.0, 1.0);
-  return std::acos(c) * kDeg;
+  return dm::acos(c) * kDeg;
 }
 
 // Radiation between the hour angles y and x on a surface whose equivalent
@@ -36,23 +37,23 @@ double func3(double r1, double d, double v, double w, double x, double y) {
 // as for the hour angles above, so that every day has a defined value.
 double func4(double latitude, int j) {
   const double phi = latitude / kDeg;
-  const double dr = 1 + 0.033 * std::cos(2 * kPi * j / 365);
-  const double delta = 0.409 * std::sin(2 * kPi * j / 365 - 1.39);
-  const double omega = std::acos(std::clamp(-std::tan(phi) * std::tan(delta), -1.0, 1.0));
+  const double dr = 1 + 0.033 * dm::cos(2 * kPi * j / 365);
+  const double delta = 0.409 * dm::sin(2 * kPi * j / 365 - 1.39);
+  const double omega = dm::acos(std::clamp(-dm::tan(phi) * dm::tan(delta), -1.0, 1.0));
   const double relsunshine = 0.5;
   return (0.25 + 0.5 * relsunshine) * 37.586031360582005 * dr *
-         (omega * std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::sin(omega));
+         (omega * dm::sin(phi) * dm::sin(delta) + dm::cos(phi) * dm::cos(delta) * dm::sin(omega));
 }
 
 }  // namespace
 
 double INCRAD(double INCLINATION, double ASPECT, double LATITUDE) {
   const double R0 = 1.95;
-  const double L1 = std::asin(sind(INCLINATION) * cosd(LATITUDE) * cosd(ASPECT) +
+  const double L1 = dm::asin(sind(INCLINATION) * cosd(LATITUDE) * cosd(ASPECT) +
                               cosd(INCLINATION) * sind(LATITUDE)) * kDeg;
   double D1 = cosd(INCLINATION) * cosd(LATITUDE) - sind(INCLINATION) * sind(LATITUDE) * cosd(ASPECT);
   if (D1 == 0) D1 = 1e-10;
-  double L2 = std::atan(sind(INCLINATION) * sind(ASPECT) / D1) * kDeg;
+  double L2 = dm::atan(sind(INCLINATION) * sind(ASPECT) / D1) * kDeg;
   if (D1 < 0) L2 += 180;
 
   double RSUM = 0;
@@ -96,11 +97,13 @@ SlopeFactors CALCSLOPEEFFECTS(const DATAREC& init) {
   if (aspect > 360) aspect -= 360;
   const double wind = 5, fall = 5;
   const double w = wind * cosd(delta - gamma);
-  const double beta = std::atan(w / fall) * kDeg;
+  const double beta = dm::atan(w / fall) * kDeg;
   SlopeFactors f;
-  f.SLOPEWINDFACP = 1 + std::tan(std::fabs(beta) / kDeg) * tand(alpha) * cosd(delta - gamma);
+  f.SLOPEWINDFACP = 1 + dm::tan(std::fabs(beta) / kDeg) * tand(alpha) * cosd(delta - gamma);
   f.SLOPEWINDFACPE = INCRAD(alpha, aspect, init.LATITUDE) / INCRAD(0, aspect, init.LATITUDE);
   return f;
 }
+
+double runoff_slope(double SLOPE) { return 100 * dm::tan(SLOPE * kPi / 180); }
 
 }  // namespace kovalin

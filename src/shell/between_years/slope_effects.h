@@ -22,4 +22,7 @@ struct SlopeFactors {
 // LATITUDE of the initial record.
 SlopeFactors CALCSLOPEEFFECTS(const DATAREC& init);
 
+// Slope (%) of the runoff curve number from the inclination SLOPE (degrees).
+double runoff_slope(double SLOPE);
+
 }  // namespace kovalin

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/dmath.h"
 #include "model/carbon/co2_diffusion.h"
 
 namespace kovalin {
@@ -30,7 +31,7 @@ double cumulative_co2_emission(const DATAREC& out, double PCO2ATM) {
                       (100 - 1.7 * out.OC[j] - out.SILT[j] - out.CLAY[j]) / out.RHOS1;
     const double porosity =
         sy > 0 ? (100 - out.STONEPERC[j]) / 100 * (1 - out.RHO[j] * sy / 100) : 0;
-    const double kh = 29.41 * std::exp(-2400 * (1 / (out.TEM[j] + 273) - 0.003355704697986577));
+    const double kh = 29.41 * dm::exp(-2400 * (1 / (out.TEM[j] + 273) - 0.003355704697986577));
     total += c.CO2POOL[j] - PCO2_TO_TONHA(out.APCO2[j] - PCO2ATM, kh, out.DLZ * porosity);
   }
   return total;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/dmath.h"
 #include "core/errors.h"
 
 namespace kovalin {
@@ -12,7 +13,7 @@ namespace {
 // Water content at suction h (cm) on a van Genuchten curve.
 double theta(double h, double alpha, double n, double ts, double tr) {
   const double m = 1 - 1 / n;
-  return tr + (ts - tr) / std::pow(1 + std::pow(alpha * h, n), m);
+  return tr + (ts - tr) / dm::pow(1 + dm::pow(alpha * h, n), m);
 }
 
 double at(const PROFILE* p, int j) { return p ? (*p)[j] : ABSENT; }

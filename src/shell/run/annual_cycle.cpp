@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -345,7 +344,7 @@ void start_of_run(Run& r) {
   dv.SLOPEWINDFACPE = slope.SLOPEWINDFACPE;
 
   // Runoff settings from the slope.
-  r.init().ROSLOPE = 100 * std::tan(r.init().SLOPE * std::numbers::pi / 180);
+  r.init().ROSLOPE = runoff_slope(r.init().SLOPE);
   r.init().ROCN2 = 75;
   r.in().ROSLOPE = r.init().ROSLOPE;
   r.in().ROCN2 = r.init().ROCN2;

@@ -166,8 +166,9 @@ void solids_scalar(SG& g, int l) {
   }
 }
 
-// The group's arrays from n <= kLanes compartments (elements n .. kPad-1
-// copy element n-1, so that whole blocks compute on ordinary values).
+// The group's arrays from n <= kLanes compartments (the inputs of elements
+// n .. kPad-1 copy element n-1, so that whole blocks compute on ordinary
+// values).
 void group_in(SG& g, EquilLane* lanes, int n) {
   g.n = n;
   for (int l = 0; l < n; ++l) {
@@ -213,7 +214,7 @@ void group_in(SG& g, EquilLane* lanes, int n) {
     v(SG::CO3) = v(SG::HCO3) = 0.0;
     v(SG::ISS) = *L.ISS;
   }
-  for (int f = 0; f < SG::kFields; ++f)
+  for (int f = 0; f <= SG::ISS; ++f)
     for (int l = n; l < SG::kPad; ++l) g.v[f][l] = g.v[f][n - 1];
   for (int f = SG::xCA; f <= SG::xAL; ++f)
     for (int l = 0; l < SG::kPad; ++l) g.v[f][l] = 0.0;
@@ -296,10 +297,17 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   }
   for (int pass = 1; pass <= 20; ++pass) {
     // Activity coefficients, constants, water, carbonate, calcite, gypsum.
+    // Free ions and aluminium (where the kernel left them: after the solids
+    // of slow compartments).
+    // (A padding element may be slow too: its block waits for the stage Free.)
     kernel(g, SpeciationStage::Solids);
-    for (int l = 0; l < n; ++l)
-      if (g.v[SG::slow][l] != 0.0) solids_scalar(g, l);
-    kernel(g, SpeciationStage::Free);
+    bool slow = false;
+    for (int l = 0; l < SG::kPad; ++l)
+      if (g.v[SG::slow][l] != 0.0) {
+        if (l < n) solids_scalar(g, l);
+        slow = true;
+      }
+    if (slow) kernel(g, SpeciationStage::Free);
     // Concentration-based selectivity coefficients. With the Davies powers,
     // sqrt(g2) = g1^2 and cbrt(g3) = g1^3, so every conversion factor is a
     // power of g1 (KC = K / factor).
@@ -314,12 +322,17 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
       KC[6] = K[6];
       KC[13] = K[13];
       KC[14] = K[14];
-      for (int k : {2, 3, 4, 5, 8, 12}) KC[k] = K[k] * g1;  // monovalent against divalent
-      KC[7] = K[7] * inv1;                                  // Al against divalent
+      KC[2] = K[2] * g1;  // monovalent against divalent
+      KC[3] = K[3] * g1;
+      KC[4] = K[4] * g1;
+      KC[5] = K[5] * g1;
+      KC[8] = K[8] * g1;
+      KC[12] = K[12] * g1;
+      KC[7] = K[7] * inv1;  // Al against divalent
       KC[9] = K[9] * inv1;
-      KC[10] = K[10] * inv2;                                // Al against monovalent
+      KC[10] = K[10] * inv2;  // Al against monovalent
       KC[11] = K[11] * inv2;
-      KC[15] = K[15] * (g1 * g1);                           // H against Al
+      KC[15] = K[15] * (g1 * g1);  // H against Al
     }
     // Exchange with the free cations.
     for (int l = 0; l < n; ++l) {

@@ -13,8 +13,8 @@ namespace kovalin {
 struct SpeciationGroup {
   static constexpr int kMax = ExchangeGroup::kMax;  // compartments in a group
   // Elements per array: the group rounded up to whole blocks of the widest
-  // lane type; elements n .. kPad-1 hold copies of element n-1.
-  static constexpr int kPad = (kMax + 31) / 32 * 32;
+  // lane type (16 doubles); elements n .. kPad-1 hold copies of element n-1.
+  static constexpr int kPad = (kMax + 15) / 16 * 16;
   enum Field {
     // Per compartment, set before the passes: constants at its temperature
     // (ion-pair constants as inverses), H+ activity, dissolved CO2, open
@@ -50,9 +50,11 @@ struct SpeciationGroup {
 // Stages of a speciation pass, in their order.
 enum class SpeciationStage {
   // Activity coefficients, conditional constants, water, carbonate and
-  // calcite of the open system, gypsum's saturation test (sets slow).
+  // calcite of the open system, gypsum's saturation test (sets slow); then
+  // free ions and aluminium in the blocks of lanes without slow elements.
   Solids,
-  // Free ions and aluminium.
+  // Free ions and aluminium in the other blocks (after the scalar solids
+  // step of their slow elements).
   Free,
   // Totals after the exchange (exch = 1), free ions, aluminium, ion pairs,
   // hydroxo complexes and the ionic strength.

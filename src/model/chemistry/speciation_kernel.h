@@ -92,8 +92,9 @@ KOVALIN_LANE_INLINE void aluminium(const At<V>& a, V m) {
   a.set(F::AL, select(m, tal / hyd, a(F::AL)));
 }
 
+// Returns the mask of the compartments left to the scalar solids step.
 template <class V>
-KOVALIN_LANE_INLINE void stage_solids(const At<V>& a) {
+KOVALIN_LANE_INLINE V stage_solids(const At<V>& a) {
   const V one = c_<V>(1.0);
   // Davies coefficients of charge 1, 2 and 3.
   const V I = min(max(a(F::ISS), c_<V>(1e-6)), c_<V>(0.5));
@@ -184,7 +185,9 @@ KOVALIN_LANE_INLINE void stage_solids(const At<V>& a) {
   a.set(F::gspc, spc);
   const V gyp = (tca * a(F::TSO4) > spc) | (a(F::CASO) > c_<V>(kTiny));
   const V closed = a(F::open) == c_<V>(0.0);
-  a.set(F::slow, select(closed | gyp, one, c_<V>(0.0)));
+  const V slow = closed | gyp;
+  a.set(F::slow, select(slow, one, c_<V>(0.0)));
+  return slow;
 }
 
 template <class V>
@@ -235,18 +238,26 @@ KOVALIN_LANE_INLINE void stage_species(const At<V>& a) {
                               c_<V>(9.0) * AL));
 }
 
+// A block without compartments for the scalar solids step goes on to the
+// free ions and aluminium at once; the others do in the stage Free.
 template <class V>
 void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
+  const V all = c_<V>(0.0) == c_<V>(0.0);
   for (int off = 0; off < g.n; off += V::N) {
     const At<V> a{g, off};
     switch (stage) {
-      case SpeciationStage::Solids: stage_solids(a); break;
-      case SpeciationStage::Free: {
-        const V all = c_<V>(0.0) == c_<V>(0.0);
-        free_ions(a, all);
-        aluminium(a, all);
+      case SpeciationStage::Solids:
+        if (bits(stage_solids(a)) == 0) {
+          free_ions(a, all);
+          aluminium(a, all);
+        }
         break;
-      }
+      case SpeciationStage::Free:
+        if (bits(a(F::slow) == c_<V>(1.0)) != 0) {
+          free_ions(a, all);
+          aluminium(a, all);
+        }
+        break;
       case SpeciationStage::Species: stage_species(a); break;
     }
   }

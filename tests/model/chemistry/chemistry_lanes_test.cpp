@@ -14,6 +14,7 @@
 #include "model/chemistry/chemistry.h"
 #include "model/chemistry/chemistry_fixture.h"
 #include "model/chemistry/equil_constants.h"
+#include "model/chemistry/speciation_group.h"
 #include "support/test_support.h"
 
 namespace kovalin {
@@ -166,6 +167,64 @@ TEST(InstructionSets, RandomProfilesEquilibrateToTheSameBitsOnEverySet) {
     }
     ASSERT_GE(runs.size(), 2u);
     for (size_t r = 1; r < runs.size(); ++r) expect_same_profile(*runs[0], *runs[r], 2, n + 1);
+  }
+}
+
+TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
+  // The speciation stages on groups of every size up to the largest, with
+  // amounts over many decades (single-precision rounding of the solids in
+  // the normal and subnormal float range), open and closed systems and
+  // compartments with and without an exchange step; every array of every
+  // compartment against the portable kernel, after several passes.
+  using SG = SpeciationGroup;
+  std::mt19937 rng(1213);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  auto decades = [&](double lo, double hi) { return std::pow(10.0, lo + (hi - lo) * u(rng)); };
+  for (int n = 1; n <= SG::kMax; ++n) {
+    SCOPED_TRACE("group of " + std::to_string(n));
+    auto ref = std::make_unique<SG>();
+    ref->n = n;
+    for (int f = 0; f < SG::kFields; ++f)
+      for (int l = 0; l < SG::kPad; ++l) ref->v[f][l] = decades(-8.0, 0.0);
+    for (int l = 0; l < SG::kPad; ++l) {
+      auto v = [&](SG::Field f) -> double& { return ref->v[f][l]; };
+      v(SG::cKA1) = decades(-7.0, -6.0);
+      v(SG::cKA2) = decades(-11.0, -10.0);
+      v(SG::cKW) = decades(-15.0, -13.5);
+      v(SG::cSP1) = decades(-5.0, -4.0);
+      v(SG::cSP2) = decades(-9.0, -8.0);
+      v(SG::cKSP) = decades(7.0, 9.0);
+      v(SG::hact) = decades(-9.0, -3.0);
+      v(SG::h2co3) = decades(-6.0, -3.0);
+      v(SG::open) = u(rng) < 0.8 ? 1.0 : 0.0;
+      v(SG::exch) = u(rng) < 0.7 ? 1.0 : 0.0;
+      v(SG::ISS) = decades(-7.0, 0.0);
+      // Solids from nothing to far above the solution, in and below the
+      // normal float range.
+      for (SG::Field f : {SG::CACO, SG::CASO, SG::ALOX})
+        v(f) = u(rng) < 0.2 ? 0.0 : decades(-44.0, -1.0);
+      v(SG::TAL) = decades(-45.0, -3.0);
+      v(SG::BALION) = (u(rng) - 0.5) * 1e-3;
+    }
+    std::vector<std::unique_ptr<SG>> runs;
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+      if (!simd_supported(level)) continue;
+      auto g = std::make_unique<SG>(*ref);
+      const SpeciationKernel kernel = speciation_kernel(level);
+      for (int pass = 0; pass < 4; ++pass)
+        for (SpeciationStage st :
+             {SpeciationStage::Solids, SpeciationStage::Free, SpeciationStage::Species})
+          kernel(*g, st);
+      runs.push_back(std::move(g));
+    }
+    ASSERT_GE(runs.size(), 2u);
+    for (size_t r = 1; r < runs.size(); ++r)
+      for (int f = 0; f < SG::kFields; ++f)
+        for (int l = 0; l < n; ++l)
+          EXPECT_TRUE(same_bits(runs[0]->v[f][l], runs[r]->v[f][l]))
+              << "set " << r << " field " << f << " compartment " << l;
+    // The passes did move the state (solids and the ionic strength).
+    EXPECT_FALSE(same_bits(runs[0]->v[SG::ISS][0], ref->v[SG::ISS][0]));
   }
 }
 

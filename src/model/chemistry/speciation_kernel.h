@@ -77,8 +77,9 @@ KOVALIN_LANE_INLINE void free_ions(const At<V>& a, V m) {
   a.set(F::SO4, select(m, so4, SO4));
 }
 
-// Aluminium under gibbsite control, limited to the aluminium available,
-// where m is set.
+// Aluminium under gibbsite control, limited to the aluminium available in
+// solution and gibbsite (hyd = 1 + hydroxo complexes per free Al), where m
+// is set.
 template <class V>
 KOVALIN_LANE_INLINE void aluminium(const At<V>& a, V m) {
   const V avail = a(F::TAL) + a(F::ALOX);
@@ -109,7 +110,11 @@ KOVALIN_LANE_INLINE V stage_solids(const At<V>& a) {
   a.set(F::G2, g2);
   a.set(F::G3, g3);
 
-  // Conditional constants.
+  // Constants corrected for the activity coefficients (concentrations in
+  // mol/L); the ion-pair constants as inverses, which multiply in the mass
+  // balances. Pairs of a divalent with a monovalent ion: K' = K/g2; of two
+  // divalent ions and the solubility products: K' = K/g2^2; gibbsite and
+  // aluminium hydrolysis written with H+.
   const V g1c = g1s * g1, g2s = g2 * g2;
   const V ig1s = one / g1s, ig2s = one / g2s;
   const V KA1 = a(F::cKA1) * ig1s;

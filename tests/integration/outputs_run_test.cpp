@@ -44,27 +44,14 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
-class OutputsRun : public ::testing::Test {
+class OutputsRun : public test::ShortExampleRun<Host> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10)) << "example missing";
-    st = std::make_unique<ShellState>(dir.path());
-    start_up(*st);
-    BATCHMODE(*st, host.set);
-    ASSERT_TRUE(run_enabled(*st));
-  }
+  OutputsRun() : ShortExampleRun("outputs-run") {}
   RunOutcome run() { return BTTNRUNCLICK(*st, host); }
-
-  test::ScratchDir dir{"outputs-run"};
-  std::unique_ptr<ShellState> st;
-  Host host;
 };
 
 TEST_F(OutputsRun, TenYearsWriteEveryTimeDepthFileWithTheirLinesAndWidths) {
-  ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 5));
-  st = std::make_unique<ShellState>(dir.path());
-  start_up(*st);
-  BATCHMODE(*st, host.set);
+  ASSERT_NO_FATAL_FAILURE(start(5));
   host.set.years = 10;
   const RunOutcome out = run();
   ASSERT_TRUE(out.ok) << out.detail;

@@ -154,23 +154,13 @@ class RecordingHost : public RunHost {
   void screen_status(const std::string& t) override { status.push_back(t); }
 };
 
-class ExampleRun : public ::testing::Test {
+class ExampleRun : public test::ShortExampleRun<RecordingHost> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10)) << "example missing";
-    st = std::make_unique<ShellState>(dir.path());
-    start_up(*st);
-    BATCHMODE(*st, host.set);
-    ASSERT_TRUE(run_enabled(*st));
-  }
+  ExampleRun() : ShortExampleRun("cycle") {}
   bool exists(const std::string& name) const { return fs::exists(dir / name); }
   std::vector<std::string> lines(const std::string& name) const {
     return split_lines(slurp(dir / name));
   }
-
-  ScratchDir dir{"cycle"};
-  std::unique_ptr<ShellState> st;
-  RecordingHost host;
 };
 
 TEST_F(ExampleRun, AbortBeforeTheFirstYearSavesTheStartState) {

@@ -2,7 +2,10 @@
 // that whole runs stay quick in tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "shell/run/batch_file.h"
@@ -28,5 +31,28 @@ inline bool copy_example_with_short_years(const std::filesystem::path& dir, int 
   WRITEDATA(*st.DATAINIT, dir / b.soil_water);
   return true;
 }
+
+// A test on the example with short years: SetUp copies it into the scratch
+// folder `dir` with 10-day years and starts the shell state `st` on it in
+// batch mode with the settings of `host` (a RunHost with a RunSettings `set`).
+template <class Host>
+class ShortExampleRun : public ::testing::Test {
+ protected:
+  explicit ShortExampleRun(const std::string& scratch_tag) : dir(scratch_tag) {}
+  void SetUp() override { start(10); }
+  // Copies the example again with years of `days` days and starts a new
+  // shell state on it (call through ASSERT_NO_FATAL_FAILURE).
+  void start(int days) {
+    ASSERT_TRUE(copy_example_with_short_years(dir.path(), days)) << "example missing";
+    st = std::make_unique<ShellState>(dir.path());
+    start_up(*st);
+    BATCHMODE(*st, host.set);
+    ASSERT_TRUE(run_enabled(*st));
+  }
+
+  ScratchDir dir;
+  std::unique_ptr<ShellState> st;
+  Host host;
+};
 
 }  // namespace kovalin::test

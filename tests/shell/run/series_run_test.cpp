@@ -38,14 +38,11 @@ class StatusHost : public RunHost {
   void message(const std::string& t) override { messages.push_back(t); }
 };
 
-class SeriesRun : public ::testing::Test {
+class SeriesRun : public test::ShortExampleRun<StatusHost> {
  protected:
+  SeriesRun() : ShortExampleRun("seriesrun") {}
   void SetUp() override {
-    ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10)) << "example missing";
-    st = std::make_unique<ShellState>(dir.path());
-    start_up(*st);
-    BATCHMODE(*st, host.set);
-    ASSERT_TRUE(run_enabled(*st));
+    ShortExampleRun::SetUp();
     host.set.keep_files = true;
   }
   // The year's soil and water file as the run wrote it.
@@ -57,10 +54,6 @@ class SeriesRun : public ::testing::Test {
   bool logged(const std::string& text) const {
     return std::find(host.messages.begin(), host.messages.end(), text) != host.messages.end();
   }
-
-  ScratchDir dir{"seriesrun"};
-  std::unique_ptr<ShellState> st;
-  StatusHost host;
 };
 
 TEST_F(SeriesRun, ClimateVegetationFertilizationAndEventsOfEveryYear) {

@@ -63,7 +63,7 @@ struct ModelLinks {
   DayObserver* DAILY = nullptr;         // writer of the daily time-depth files (with WRITEDAILY)
   double PCO2ATM = DEFAULT_PCO2ATM;     // atmospheric CO2 partial pressure of the year (bar)
   double MACROMICROHPA = -18.32;        // potential (hPa) separating macro- and micropores
-  double D14CVALUE = 0;                 // atmospheric radiocarbon value of the year
+  double D14CVALUE = 0;                 // atmospheric radiocarbon of the year, relative to modern (-)
   int YEARBP = 1;                       // years still to run, counting the current one
   bool FORCED = false;                  // forced carbon rate modifiers ("FORCED.txt")
   // Rate modifiers of the soil DPM, RPM, BIO and HUM pools (read from
@@ -85,10 +85,11 @@ struct ModelLinks {
   ParticleClasses* PW = nullptr;
   // Shell's user-defined mineral compositions (mol per mol of mineral:
   // O, Al, Ca, Mg, K, Na, Fe, Si, H, Cl, C, S) and molar masses.
-  std::array<double, 13> AMORP{};       // 1..12
-  std::array<double, 13> OTHER{};
-  double RFMAMORPHITE = -999, RFMOTHERITE = -999;
-  // Given mineral dissolution parameters converted to the values in use.
+  std::array<double, 13> AMORP{};       // amorphite [element 1..12] (mol/mol)
+  std::array<double, 13> OTHER{};       // otherite [element 1..12] (mol/mol)
+  double RFMAMORPHITE = -999, RFMOTHERITE = -999;  // their formula masses (g/mol; -999 not yet set)
+  // Given mineral dissolution parameters converted to the values in use
+  // [parameter 1..NRPARAMS][mineral 1..NRMINERALS].
   std::array<std::array<double, NRMINERALS + 1>, NRPARAMS + 1> MINDISPAR_IN_USE{};
   // Threads that equilibrate the compartments side by side (0: every core);
   // the results do not depend on it.
@@ -103,7 +104,7 @@ struct ModelLinks {
 };
 
 struct ProcessModel {
-  ModelLinks link;
+  ModelLinks link;  // what the driver provides; survives the yearly reset
   int KK = 0;  // number of nodes: 1 litter layer, 2..KK-1 compartments, KK below the profile
 
   FrameIO io;                  // report files and the log ring

@@ -11,7 +11,7 @@ struct CO2State {
   double DT = 0;   // time step (h) of the last integration of the day
   // Of the last integration attempt: largest weight DT DS / (a DLZ^2) of the
   // explicit update, and whether a value rose above 1 bar.
-  double LAMBDA = 0;
+  double LAMBDA = 0;        // (-)
   bool OVERSHOOT = false;
 };
 

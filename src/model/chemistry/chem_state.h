@@ -32,16 +32,36 @@ struct ChemState {
   // a year (they can repeat in every pass of every equilibration); the ring
   // of the last log lines gets every one.
   bool RTBISLOGGED1 = false, RTBISLOGGED2 = false;
-  // Chemistry per node
-  RLL PH{}, PCO2{}, CEC{}, CEC_OC{}, CEC_CLAY{}, CALCITE{}, GYP{}, EC{}, SAR{}, ESP{}, SALT{};
+  // Chemistry per node [node]
+  RLL PH{};        // pH of the soil solution (-)
+  RLL PCO2{};      // CO2 partial pressure of the soil air (bar)
+  RLL CEC{};       // cation-exchange capacity (meq/kg)
+  RLL CEC_OC{};    // part of CEC held by organic carbon (meq/kg)
+  RLL CEC_CLAY{};  // part of CEC held by clay (meq/kg)
+  RLL CALCITE{};   // calcite (mmol per litre of soil)
+  RLL GYP{};       // gypsum (mmol per litre of soil)
+  RLL EC{};        // electrical conductivity of the solution (100 x dS/m)
+  RLL SAR{};       // sodium adsorption ratio ((mmol/L)^0.5)
+  RLL ESP{};       // exchangeable sodium percentage (%)
+  RLL SALT{};      // total dissolved ions in equivalents (meq/L)
+  // Selectivity coefficients K1C..K15C of the exchange pairs Ca-Mg, Na-Ca,
+  // K-Ca, K-Mg, Na-Mg, Na-K, Al-Ca, H-Ca, Al-Mg, Al-K, Al-Na, H-Mg, H-K,
+  // H-Na, H-Al (-)
   RLL SC1{}, SC2{}, SC3{}, SC4{}, SC5{}, SC6{}, SC7{}, SC8{}, SC9{}, SC10{}, SC11{},
       SC12{}, SC13{}, SC14{}, SC15{};
-  RLL DELGYP{}, DECALCITE{}, DELGIBB{}, DELCO2{}, OSPOT{};
+  // Precipitated (positive) or dissolved in the last equilibration (mmol
+  // per litre of soil): gypsum, calcite, gibbsite, and CO2 taken from the soil air
+  RLL DELGYP{}, DECALCITE{}, DELGIBB{}, DELCO2{};
+  RLL OSPOT{};  // osmotic potential (mm); not computed, kept 0
+  // Start values of the year (as the current values above)
   RLL APH{}, APCO2{}, ACEC{}, ACEC_OC{}, ACEC_CLAY{}, CALCITEA{}, GYPA{};
-  RLL ALKALINITY{}, BS{}, CO3{}, HCO3{}, DISSOLVEDCATEQ{}, PHLAB{};
-  std::array<int, MAXCHEM + 1> VAL{};
-  int NN1 = 0;
-  double VOLUME = 0;
+  // Not used by the model (the hand-back computes the record's alkalinity,
+  // base saturation, CO3, HCO3 and dissolved cations from the solution).
+  RLL ALKALINITY{}, BS{}, CO3{}, HCO3{}, DISSOLVEDCATEQ{};
+  RLL PHLAB{};  // laboratory pH (-)
+  std::array<int, MAXCHEM + 1> VAL{};  // valence of each species [species]
+  int NN1 = 0;  // selectivity coefficients: 0 as given, 1 calculated from the solution, 2 exchange calculated
+  double VOLUME = 0;  // litres of one compartment over 1 m2 per unit water content, DLZ x 1 (L)
   double KSP = 0;  // gibbsite solubility product as last adapted to a temperature
   // Working space of the compartments equilibrated side by side, made at the
   // first equilibration of the year.

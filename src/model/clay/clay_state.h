@@ -16,7 +16,7 @@ struct ClayState {
   double CM_AS = 0;   // detachable clay in the top 1 mm of the soil (g/m2)
   double POOLT = 0;   // clay in the top 1 mm of the first compartment (g/m2)
   double POOLB = 0;   // clay in the rest of the first compartment (g/m2)
-  double CM_R = 0;    // rain intensity of the step (application rate)
+  double CM_R = 0;    // rain intensity of the step: rate of the current application (mm/d)
   double CM_E = 0;    // kinetic energy of the rain (J/m2/mm)
   double CM_D = 0;    // clay detached in the step (g/m2)
   double CM_P = 0;    // clay replenished in the step (g/m2)

@@ -11,12 +11,12 @@ namespace kovalin {
 // compartment (the driver's measured values).
 struct VanGenuchtenParams {
   RLL VGNAL{};  // alpha (1/cm)
-  RLL VGNTR{};  // residual water content theta_r
-  RLL VGNTS{};  // saturated water content theta_s
+  RLL VGNTR{};  // residual water content theta_r (-)
+  RLL VGNTS{};  // saturated water content theta_s (-)
   RLL VGNKS{};  // saturated conductivity (mm/d)
-  RLL VGNEN{};  // shape parameter n (> 1)
-  RLL VGNEM{};  // m = 1 - 1/n
-  RLL VGNEL{};  // tortuosity / pore-connectivity parameter l
+  RLL VGNEN{};  // shape parameter n (> 1) (-)
+  RLL VGNEM{};  // m = 1 - 1/n (-)
+  RLL VGNEL{};  // tortuosity / pore-connectivity parameter l (-)
 };
 
 // Potentials of the six columns of the hydraulic tables of the year's report
@@ -26,11 +26,9 @@ inline constexpr std::array<double, 7> WATDAT_POTENTIALS = {0.0,     0.0,      -
 
 struct HydraulicState : VanGenuchtenParams {
   // Hydraulic tables of the year (WATDAT): [column 1..6][node].
-  std::array<RLL, 7> TABTHETA{};  // water content at the column's potential
+  std::array<RLL, 7> TABTHETA{};  // water content at the column's potential (-)
   std::array<RLL, 7> TABK{};      // conductivity (mm/d) at the column's potential
 
-  // Soil-water inputs and retention outputs of the curve-number runoff of the
-  // current event (set when an event starts).
   double DIFF = 0;  // sum of |potential change| of the last water-flow iteration (mm)
 
   // Work arrays of one water-flow step (kept here so that a step allocates nothing).

@@ -542,10 +542,11 @@ int main(int argc, char** argv) {
   const std::map<std::string, SimdLevel> simd_map = {{"auto", SimdLevel::Auto},
                                                      {"portable", SimdLevel::Portable},
                                                      {"sse2", SimdLevel::Sse2},
-                                                     {"avx2", SimdLevel::Avx2}};
+                                                     {"avx2", SimdLevel::Avx2},
+                                                     {"avx512", SimdLevel::Avx512}};
   app.add_option("--simd", o.simd,
                  "instruction set of the chemistry: auto (default: KOVALIN_SIMD or the best the "
-                 "processor has), portable, sse2, avx2; the results are the same for each")
+                 "processor has), portable, sse2, avx2, avx512; the results are the same for each")
       ->transform(CLI::CheckedTransformer(simd_map, CLI::ignore_case));
   app.add_flag("--phase-times", o.phase_times,
                "print the time spent in each process of the daily model at the end");

@@ -9,9 +9,10 @@
 // value stay in processor registers.
 //
 // Instruction sets: Portable (plain doubles, any processor), Sse2 (every
-// x86-64 processor), Avx2 (only where the translation unit is compiled for
-// it; the caller dispatches at run time). There is no multiply-add: the
-// build keeps contraction off so that every set gives the same bits.
+// x86-64 processor), Avx2 and Avx512 (AVX-512F; each only where the
+// translation unit is compiled for it; the caller dispatches at run time).
+// There is no multiply-add: the build keeps contraction off so that every
+// set gives the same bits.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__AVX2__)
+#if defined(__AVX2__) || defined(__AVX512F__)
 #include <immintrin.h>
 #endif
 
@@ -134,6 +135,46 @@ struct Avx2 {
   }
   static KOVALIN_LANE_INLINE reg shr(reg x, int n) {
     return _mm256_castsi256_pd(_mm256_srli_epi64(_mm256_castpd_si256(x), n));
+  }
+};
+#endif
+
+#if defined(__AVX512F__)
+// AVX-512F alone (no DQ): comparisons give bit masks, turned into vectors
+// of all-ones elements; bitwise operations on the integer view.
+struct Avx512 {
+  using reg = __m512d;
+  static constexpr int width = 8;
+  static KOVALIN_LANE_INLINE __m512i i(reg x) { return _mm512_castpd_si512(x); }
+  static KOVALIN_LANE_INLINE reg d(__m512i x) { return _mm512_castsi512_pd(x); }
+  static KOVALIN_LANE_INLINE reg m(__mmask8 k) { return d(_mm512_maskz_set1_epi64(k, -1)); }
+  static KOVALIN_LANE_INLINE reg set1(double x) { return _mm512_set1_pd(x); }
+  static KOVALIN_LANE_INLINE reg load(const double* a) { return _mm512_loadu_pd(a); }
+  static KOVALIN_LANE_INLINE void store(double* a, reg x) { _mm512_storeu_pd(a, x); }
+  static KOVALIN_LANE_INLINE reg add(reg x, reg y) { return _mm512_add_pd(x, y); }
+  static KOVALIN_LANE_INLINE reg sub(reg x, reg y) { return _mm512_sub_pd(x, y); }
+  static KOVALIN_LANE_INLINE reg mul(reg x, reg y) { return _mm512_mul_pd(x, y); }
+  static KOVALIN_LANE_INLINE reg div(reg x, reg y) { return _mm512_div_pd(x, y); }
+  static KOVALIN_LANE_INLINE reg sqrt(reg x) { return _mm512_sqrt_pd(x); }
+  static KOVALIN_LANE_INLINE reg min(reg a, reg b) { return _mm512_min_pd(b, a); }
+  static KOVALIN_LANE_INLINE reg max(reg a, reg b) { return _mm512_max_pd(b, a); }
+  static KOVALIN_LANE_INLINE reg lt(reg x, reg y) { return m(_mm512_cmp_pd_mask(x, y, _CMP_LT_OQ)); }
+  static KOVALIN_LANE_INLINE reg le(reg x, reg y) { return m(_mm512_cmp_pd_mask(x, y, _CMP_LE_OQ)); }
+  static KOVALIN_LANE_INLINE reg eq(reg x, reg y) { return m(_mm512_cmp_pd_mask(x, y, _CMP_EQ_OQ)); }
+  static KOVALIN_LANE_INLINE reg band(reg x, reg y) { return d(_mm512_and_si512(i(x), i(y))); }
+  static KOVALIN_LANE_INLINE reg bor(reg x, reg y) { return d(_mm512_or_si512(i(x), i(y))); }
+  static KOVALIN_LANE_INLINE reg bxor(reg x, reg y) { return d(_mm512_xor_si512(i(x), i(y))); }
+  static KOVALIN_LANE_INLINE reg andnot(reg x, reg y) { return d(_mm512_andnot_si512(i(x), i(y))); }
+  // The sign bit of each element, as movemask gives it.
+  static KOVALIN_LANE_INLINE int bits(reg mask) {
+    return static_cast<int>(_mm512_cmplt_epi64_mask(i(mask), _mm512_setzero_si512()));
+  }
+  static KOVALIN_LANE_INLINE reg mask_of(int b) { return m(static_cast<__mmask8>(b & 0xff)); }
+  static KOVALIN_LANE_INLINE reg shl(reg x, int n) {
+    return d(_mm512_sll_epi64(i(x), _mm_cvtsi32_si128(n)));
+  }
+  static KOVALIN_LANE_INLINE reg shr(reg x, int n) {
+    return d(_mm512_srl_epi64(i(x), _mm_cvtsi32_si128(n)));
   }
 };
 #endif

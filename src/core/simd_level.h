@@ -8,13 +8,15 @@
 
 namespace kovalin {
 
-enum class SimdLevel { Auto = -1, Portable = 0, Sse2 = 1, Avx2 = 2 };
+enum class SimdLevel { Auto = -1, Portable = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
 
-// Name as in KOVALIN_SIMD and --simd: "portable", "sse2", "avx2" ("auto").
+// Name as in KOVALIN_SIMD and --simd: "portable", "sse2", "avx2", "avx512"
+// ("auto").
 const char* simd_name(SimdLevel level);
 std::optional<SimdLevel> simd_from_name(const std::string& name);
 
-// True when this processor runs the level's kernels.
+// True when this processor runs the level's kernels (for AVX-512: the
+// processor has AVX-512F and the operating system saves its registers).
 bool simd_supported(SimdLevel level);
 
 // The level to use: the requested one; for Auto the one KOVALIN_SIMD names,

@@ -182,6 +182,31 @@ TEST(DeterministicMath, SpecialValuesAsTheCLibrary) {
   }
 }
 
+// Every level is named as the option and the environment variable name it;
+// a level the processor lacks (AVX-512 on most machines) is never chosen,
+// and the automatic choice is one the processor runs.
+TEST(InstructionSetChoice, NamesRoundTripAndMissingSetsAreRefused) {
+  for (SimdLevel l : {SimdLevel::Auto, SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2,
+                      SimdLevel::Avx512}) {
+    const auto back = simd_from_name(simd_name(l));
+    ASSERT_TRUE(back.has_value()) << simd_name(l);
+    EXPECT_EQ(*back, l);
+  }
+  EXPECT_FALSE(simd_from_name("avx1024").has_value());
+  EXPECT_TRUE(simd_supported(resolve_simd(SimdLevel::Auto)));
+  for (SimdLevel l : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    const SimdLevel got = resolve_simd(l);
+    EXPECT_TRUE(simd_supported(got)) << simd_name(l);
+    if (simd_supported(l)) {
+      EXPECT_EQ(got, l);
+    }
+  }
+  // The AVX-512 kernels are compiled with AVX2 as well: never offered without it.
+  if (simd_supported(SimdLevel::Avx512)) {
+    EXPECT_TRUE(simd_supported(SimdLevel::Avx2));
+  }
+}
+
 // Each instruction set computes the same bits as the scalar functions.
 TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
   using Batch = void (*)(int, const double*, const double*, double*, int);
@@ -191,7 +216,8 @@ TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
   };
   const Set sets[] = {{SimdLevel::Portable, simd_kernels::detmath_portable},
                       {SimdLevel::Sse2, simd_kernels::detmath_sse2},
-                      {SimdLevel::Avx2, simd_kernels::detmath_avx2}};
+                      {SimdLevel::Avx2, simd_kernels::detmath_avx2},
+                      {SimdLevel::Avx512, simd_kernels::detmath_avx512}};
   constexpr int n = 4096;
   std::vector<double> x(n), y(n), out(n);
   std::mt19937_64 gen(7);

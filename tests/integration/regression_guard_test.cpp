@@ -170,7 +170,8 @@ TEST(RegressionGuard, EveryInstructionSetAndThreadCountGivesTheStoredBytes) {
     int threads;
     SimdLevel simd;
   };
-  const Case cases[] = {{1, SimdLevel::Sse2}, {3, SimdLevel::Portable}, {1, SimdLevel::Avx2}};
+  const Case cases[] = {
+      {1, SimdLevel::Sse2}, {3, SimdLevel::Portable}, {1, SimdLevel::Avx2}, {1, SimdLevel::Avx512}};
   for (const Case& c : cases) {
     if (!simd_supported(c.simd) || resolve_simd(SimdLevel::Auto) == c.simd) continue;
     SCOPED_TRACE(std::string(simd_name(c.simd)) + " on " + std::to_string(c.threads));

@@ -216,6 +216,7 @@ ExchangeKernel exchange_kernel(SimdLevel level) {
   switch (resolve_simd(level)) {
     case SimdLevel::Portable: return simd_kernels::exchange_portable;
     case SimdLevel::Avx2: return simd_kernels::exchange_avx2;
+    case SimdLevel::Avx512: return simd_kernels::exchange_avx512;
     default: return simd_kernels::exchange_sse2;
   }
 }

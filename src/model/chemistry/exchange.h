@@ -89,9 +89,10 @@ struct ExchangeLane {
 };
 
 // XCHANG2 exchange steps of n compartments at once, each exactly as XCHANG2
-// computes it alone: up to eight compartments run in the elements of
-// two-double SSE2 operations, so that the long chains of divisions and roots
-// of independent compartments overlap.
+// computes it alone: the compartments run in the elements of vector
+// operations (each element taking the next compartment when its own has
+// finished), so that the long chains of divisions and roots of independent
+// compartments overlap.
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n);
 
 // Precipitates a supersaturated salt (cation CATS, anion ANS free; TCATS,

@@ -9,7 +9,7 @@
 namespace kovalin {
 
 struct ExchangeGroup {
-  static constexpr int kMax = 16;  // compartments in a group
+  static constexpr int kMax = 64;  // compartments in a group
   static constexpr int kPasses = 5;
   int n = 0;  // compartments in use (elements n .. kMax-1 are ignored)
   // Free cations (mol/L), in and out.
@@ -35,12 +35,14 @@ namespace simd_kernels {
 void exchange_portable(ExchangeGroup& g);
 void exchange_sse2(ExchangeGroup& g);
 void exchange_avx2(ExchangeGroup& g);
+void exchange_avx512(ExchangeGroup& g);
 // The elementary functions of detmath.h over out[0 .. n-1] of x (and y for
 // pow), n a multiple of 16: fn 0 exp, 1 log, 2 log10, 3 pow, 4 sin, 5 cos.
 // For tests of every instruction set against the scalar functions.
 void detmath_portable(int fn, const double* x, const double* y, double* out, int n);
 void detmath_sse2(int fn, const double* x, const double* y, double* out, int n);
 void detmath_avx2(int fn, const double* x, const double* y, double* out, int n);
+void detmath_avx512(int fn, const double* x, const double* y, double* out, int n);
 }  // namespace simd_kernels
 
 }  // namespace kovalin

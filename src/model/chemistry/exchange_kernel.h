@@ -126,66 +126,107 @@ __attribute__((noinline)) void change2(Block<V>& p) {
   store_amount(p, on, select(u, p.H * fw, p.tH - p.XH * fv), p.H, p.XH, p.tH, p.hH, p.lH);
 }
 
-// Message m of this pass for every compartment set in mask.
-inline void note(ExchangeGroup& g, int off, int n, unsigned mask, int pass, unsigned char m) {
-  for (int l = 0; l < n; ++l)
-    if (mask >> l & 1) g.msg[pass - 1][off + l] = m;
+// The elements of a lane value in memory (the vector types may alias
+// anything, so they can be read and written as doubles).
+template <class V>
+KOVALIN_LANE_INLINE double* elems(V& x) {
+  return reinterpret_cast<double*>(&x);
 }
 
-// The exchange passes of compartments off .. off+n-1 (n <= V::N).
+// The exchange passes of every compartment of the group. Each element of
+// the lane type runs one compartment at a time; an element whose
+// compartment has finished its passes (converged or at the last pass)
+// hands its results back and takes the next waiting compartment, so that
+// the elements stay busy whatever the number of passes of each. Each
+// compartment's operations and pass numbers are those it has alone: the
+// elements never mix, and a pass changes only the elements still
+// exchanging.
 template <class V>
-__attribute__((noinline)) void exchange_block(ExchangeGroup& g, int off, int n) {
-  // Elements beyond n repeat compartment `off` and never exchange.
-  auto gather = [&](const double* a) {
-    double b[V::N];
-    for (int l = 0; l < V::N; ++l) b[l] = a[off + (l < n ? l : 0)];
-    return load<V>(b);
-  };
+__attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
+  constexpr int N = V::N;
+  int comp[N];     // compartment in each element
+  int pass_of[N];  // its pass
+  int next = 0;
+  unsigned busy = 0;
+  for (int l = 0; l < N; ++l) {
+    comp[l] = 0;
+    pass_of[l] = 1;
+    if (next < g.n) {
+      comp[l] = next++;
+      busy |= 1u << l;
+    }
+  }
   Block<V> p;
-  p.all = V::N >= 32 ? ~0u : (1u << V::N) - 1;
-  p.CA = gather(g.CA);
-  p.MG = gather(g.MG);
-  p.NA = gather(g.NA);
-  p.K = gather(g.K);
-  p.AL = gather(g.AL);
-  p.H = gather(g.H);
-  p.XCA = gather(g.XCA);
-  p.XMG = gather(g.XMG);
-  p.XNA = gather(g.XNA);
-  p.XK = gather(g.XK);
-  p.XAL = gather(g.XAL);
-  p.XH = gather(g.XH);
-  p.tCA = gather(g.tCA);
-  p.tMG = gather(g.tMG);
-  p.tNA = gather(g.tNA);
-  p.tK = gather(g.tK);
-  p.tAL = gather(g.tAL);
-  p.tH = gather(g.tH);
-  const V hi = splat<V>(0.9999), lo = splat<V>(0.0001);
-  p.hCA = hi * p.tCA;
-  p.hMG = hi * p.tMG;
-  p.hNA = hi * p.tNA;
-  p.hK = hi * p.tK;
-  p.hAL = hi * p.tAL;
-  p.hH = hi * p.tH;
-  p.lCA = lo * p.tCA;
-  p.lMG = lo * p.tMG;
-  p.lNA = lo * p.tNA;
-  p.lK = lo * p.tK;
-  p.lAL = lo * p.tAL;
-  p.lH = lo * p.tH;
-  p.soln = gather(g.soln);
-  p.cecadj = gather(g.cecadj);
-  p.KC1 = gather(g.KC1);
-  p.KC2 = gather(g.KC2);
-  p.KC4 = gather(g.KC4);
-  p.KC6 = gather(g.KC6);
-  p.KC11 = gather(g.KC11);
-  p.active = mask_of<V>((1u << n) - 1);
-  p.r = splat<V>(0.0);
-
+  p.all = N >= 32 ? ~0u : (1u << N) - 1;
   const V zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
-  for (int pass = 1; pass <= ExchangeGroup::kPasses && bits(p.active); ++pass) {
+  // Element l takes compartment comp[l].
+  auto take = [&](int l) {
+    const int c = comp[l];
+    elems(p.CA)[l] = g.CA[c];
+    elems(p.MG)[l] = g.MG[c];
+    elems(p.NA)[l] = g.NA[c];
+    elems(p.K)[l] = g.K[c];
+    elems(p.AL)[l] = g.AL[c];
+    elems(p.H)[l] = g.H[c];
+    elems(p.XCA)[l] = g.XCA[c];
+    elems(p.XMG)[l] = g.XMG[c];
+    elems(p.XNA)[l] = g.XNA[c];
+    elems(p.XK)[l] = g.XK[c];
+    elems(p.XAL)[l] = g.XAL[c];
+    elems(p.XH)[l] = g.XH[c];
+    elems(p.tCA)[l] = g.tCA[c];
+    elems(p.tMG)[l] = g.tMG[c];
+    elems(p.tNA)[l] = g.tNA[c];
+    elems(p.tK)[l] = g.tK[c];
+    elems(p.tAL)[l] = g.tAL[c];
+    elems(p.tH)[l] = g.tH[c];
+    elems(p.hCA)[l] = 0.9999 * g.tCA[c];
+    elems(p.hMG)[l] = 0.9999 * g.tMG[c];
+    elems(p.hNA)[l] = 0.9999 * g.tNA[c];
+    elems(p.hK)[l] = 0.9999 * g.tK[c];
+    elems(p.hAL)[l] = 0.9999 * g.tAL[c];
+    elems(p.hH)[l] = 0.9999 * g.tH[c];
+    elems(p.lCA)[l] = 0.0001 * g.tCA[c];
+    elems(p.lMG)[l] = 0.0001 * g.tMG[c];
+    elems(p.lNA)[l] = 0.0001 * g.tNA[c];
+    elems(p.lK)[l] = 0.0001 * g.tK[c];
+    elems(p.lAL)[l] = 0.0001 * g.tAL[c];
+    elems(p.lH)[l] = 0.0001 * g.tH[c];
+    elems(p.soln)[l] = g.soln[c];
+    elems(p.cecadj)[l] = g.cecadj[c];
+    elems(p.KC1)[l] = g.KC1[c];
+    elems(p.KC2)[l] = g.KC2[c];
+    elems(p.KC4)[l] = g.KC4[c];
+    elems(p.KC6)[l] = g.KC6[c];
+    elems(p.KC11)[l] = g.KC11[c];
+  };
+  // Element l hands compartment comp[l] back.
+  auto hand_back = [&](int l) {
+    const int c = comp[l];
+    g.CA[c] = elems(p.CA)[l];
+    g.MG[c] = elems(p.MG)[l];
+    g.NA[c] = elems(p.NA)[l];
+    g.K[c] = elems(p.K)[l];
+    g.AL[c] = elems(p.AL)[l];
+    g.H[c] = elems(p.H)[l];
+    g.XCA[c] = elems(p.XCA)[l];
+    g.XMG[c] = elems(p.XMG)[l];
+    g.XNA[c] = elems(p.XNA)[l];
+    g.XK[c] = elems(p.XK)[l];
+    g.XAL[c] = elems(p.XAL)[l];
+    g.XH[c] = elems(p.XH)[l];
+  };
+  for (int l = 0; l < N; ++l) take(l);  // idle elements hold compartment 0
+  p.active = mask_of<V>(busy);
+  p.r = zero;
+
+  // Message m for the elements set in mask, at their own pass.
+  auto note = [&](unsigned mask, unsigned char m) {
+    for (int l = 0; l < N; ++l)
+      if (mask >> l & 1) g.msg[pass_of[l] - 1][comp[l]] = m;
+  };
+
+  while (busy) {
     const V on = p.active;
     p.sXCA = p.XCA;
     p.sXMG = p.XMG;
@@ -229,7 +270,7 @@ __attribute__((noinline)) void exchange_block(ExchangeGroup& g, int off, int n) 
       p.dx = select(low, X2 - X1, X1 - X2);
       p.xmid = p.rtb;
       const V fail = same & on;
-      if (const unsigned b = bits(fail)) note(g, off, n, b, pass, 1);
+      if (const unsigned b = bits(fail)) note(b, 1);
       p.r = select(fail, splat<V>(-999.0), p.r);
       V bisecting = andnot(same, on);
       for (int j = 1; j <= 40 && bits(bisecting); ++j) {
@@ -245,7 +286,7 @@ __attribute__((noinline)) void exchange_block(ExchangeGroup& g, int off, int n) 
         bisecting = andnot(done, bisecting);
       }
       if (const unsigned b = bits(bisecting)) {
-        note(g, off, n, b, pass, 2);
+        note(b, 2);
         p.r = select(bisecting, p.xmid, p.r);
       }
       const V delta = select(p.r == splat<V>(-999.0), zero, p.r);
@@ -254,34 +295,37 @@ __attribute__((noinline)) void exchange_block(ExchangeGroup& g, int off, int n) 
     }
     const V moved = fabs(p.XCA - p.sXCA) + fabs(p.XMG - p.sXMG) + fabs(p.XNA - p.sXNA) +
                     fabs(p.XK - p.sXK) + fabs(p.XAL - p.sXAL) + fabs(p.XH - p.sXH);
-    if (pass > 1) p.active = andnot(moved < splat<V>(0.01) * p.cecadj, p.active);
+    // Finished: converged in its second pass or later, or at its last pass.
+    const unsigned settled = bits(moved < splat<V>(0.01) * p.cecadj);
+    unsigned finished = 0;
+    for (int l = 0; l < N; ++l) {
+      if (!(busy >> l & 1)) continue;
+      if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
+        finished |= 1u << l;
+      else
+        ++pass_of[l];
+    }
+    if (!finished) continue;
+    for (int l = 0; l < N; ++l) {
+      if (!(finished >> l & 1)) continue;
+      hand_back(l);
+      if (next < g.n) {
+        comp[l] = next++;
+        pass_of[l] = 1;
+        take(l);
+      } else {
+        busy &= ~(1u << l);
+      }
+    }
+    p.active = mask_of<V>(busy);
   }
-
-  auto scatter = [&](double* a, V x) {
-    double b[V::N];
-    store(b, x);
-    for (int l = 0; l < n; ++l) a[off + l] = b[l];
-  };
-  scatter(g.CA, p.CA);
-  scatter(g.MG, p.MG);
-  scatter(g.NA, p.NA);
-  scatter(g.K, p.K);
-  scatter(g.AL, p.AL);
-  scatter(g.H, p.H);
-  scatter(g.XCA, p.XCA);
-  scatter(g.XMG, p.XMG);
-  scatter(g.XNA, p.XNA);
-  scatter(g.XK, p.XK);
-  scatter(g.XAL, p.XAL);
-  scatter(g.XH, p.XH);
 }
 
 template <class V>
 void exchange_group(ExchangeGroup& g) {
   for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
     for (int l = 0; l < g.n; ++l) g.msg[pass][l] = 0;
-  for (int off = 0; off < g.n; off += V::N)
-    exchange_block<V>(g, off, g.n - off < V::N ? g.n - off : V::N);
+  if (g.n > 0) exchange_stream<V>(g);
 }
 
 // The elementary functions of detmath.h over arrays, n a multiple of V::N

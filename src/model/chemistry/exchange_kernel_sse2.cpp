@@ -5,11 +5,11 @@
 namespace kovalin::simd_kernels {
 
 void exchange_sse2(ExchangeGroup& g) {
-  KOVALIN_KERNEL_NAMESPACE::exchange_group<kovalin::simd::Lanes<kovalin::simd::Sse2, 4>>(g);
+  KOVALIN_KERNEL_NAMESPACE::exchange_group<kovalin::simd::Lanes<kovalin::simd::Sse2, 2>>(g);
 }
 
 void detmath_sse2(int fn, const double* x, const double* y, double* out, int n) {
-  KOVALIN_KERNEL_NAMESPACE::detmath_group<kovalin::simd::Lanes<kovalin::simd::Sse2, 4>>(fn, x, y,
+  KOVALIN_KERNEL_NAMESPACE::detmath_group<kovalin::simd::Lanes<kovalin::simd::Sse2, 2>>(fn, x, y,
                                                                                     out, n);
 }
 

@@ -157,7 +157,8 @@ TEST(InstructionSets, RandomProfilesEquilibrateToTheSameBitsOnEverySet) {
   for (unsigned trial = 0; trial < 4; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     std::vector<std::unique_ptr<ProcessModel>> runs;
-    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel level :
+         {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
       if (!simd_supported(level)) continue;
       auto pm = random_profile(20261213 + trial);
       pm->link.SIMD = level;

@@ -135,10 +135,15 @@ TEST_F(ExampleProgram, ForcedWithoutItsFileIsAnInputError) {
 // Two years: the year files go, the continuation start files and the
 // closing lines of the monitor file remain.
 TEST_F(ExampleProgram, RunEndsNormallyAndCleansUp) {
+  // Files named like scratch files the run never writes are the user's.
+  const char* const user_files[] = {"exec.bat", "title.", "tempClimate.txt"};
+  for (const char* f : user_files) write_text(dir / f, "the user's\n");
   const Result r = run({"--years", "2", "--quiet", dir.path().string()}, logs.path());
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* f : {"LC2BCont.", "RC2BCont.", "WE2BCont.", "FinalVGNparam.txt"})
     EXPECT_TRUE(exists(f)) << f;
+  for (const char* f : user_files) EXPECT_EQ(slurp(dir / f), "the user's\n") << f;
+  EXPECT_FALSE(exists("tmpdmp.txt"));
   for (const char* f : {"LC000001", "LC000001.OUT", "RC000001", "RC000001.out", "WE000001",
                         "WE000001.out", "LC000002"})
     EXPECT_FALSE(exists(f)) << f;
@@ -397,14 +402,23 @@ void expect_complete_set(const fs::path& dir) {
   EXPECT_FALSE(fs::exists(dir / "continuation.partial"));
 }
 
-// One stop signal: the run ends after the year it is in, with the
-// continuation set and a line that says how to continue.
+// One Ctrl-C: acknowledged at once, while the year still runs; the run
+// ends after the year it is in, with the continuation set and a line that
+// says how to continue.
 TEST(StopSignals, OneSignalStopsAfterTheCurrentYear) {
-  ScratchDir logs{"runlogs"}, dir{"sigterm"};
-  ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 10));
+  ScratchDir logs{"runlogs"}, dir{"sigint"};
+  ASSERT_TRUE(test::copy_example_with_short_years(dir.path(), 60));
   const pid_t pid = start_run({"--years", "6", "--quiet", dir.path().string()}, logs.path());
   ASSERT_TRUE(wait_for_file(dir / "LC000002", 300)) << "year 2 never started";
-  kill(pid, SIGTERM);
+  kill(pid, SIGINT);
+  bool acknowledged = false;
+  for (int k = 0; k < 40 && !acknowledged; ++k) {
+    usleep(50000);
+    acknowledged = slurp(logs / "stderr.log").find("stop signal received") != std::string::npos;
+  }
+  EXPECT_TRUE(acknowledged) << "no acknowledgement within 2 s";
+  int raw = 0;
+  EXPECT_EQ(waitpid(pid, &raw, WNOHANG), 0) << "the run ended before the year did";
   EXPECT_EQ(exit_status(pid), 1);
   const std::string err = slurp(logs / "stderr.log");
   EXPECT_NE(err.find("run stopped after year "), std::string::npos) << err;

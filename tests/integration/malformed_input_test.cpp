@@ -140,7 +140,15 @@ const std::vector<Row>& rows() {
        "0.5 3.5 1.0 inf 15.0", {}, "invalid number \"inf\""},
       {"negative rooting depth", "LoessCarbon.txt", Damage::Line, "grassscrub", 13, "-800", {},
        "maximum rooting depth of grassscrub is negative"},
+      {"carbon file is the state a run saved", "LoessCarbon.txt", Damage::Content, "", 0,
+       "[general data]  : vegetation, annual PlantResidue + Manure input (ton C/ha)\n"
+       "deciduouswood\n",
+       {}, "continue that run from its folder \"continuation\""},
       // Mineralogy file and the mineral compositions.
+      {"mineralogy file is the state a run saved", "LoessMineralogy.txt", Damage::Content, "", 0,
+       "[Mass of minerals (kg)]\n[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite "
+       "Anorthite\n  1  2.7 2.1\n",
+       {}, "continue that run from its folder \"continuation\""},
       {"negative mineral fraction", "LoessMineralogy.txt", Damage::Line, "[Layer Albite", 1,
        "  1  -0.090 0.070 0.050 0.010 0.600 0.030 0.015 0.000 0.002 0.030 0.060 0.030 0.008 "
        "0.000 0.000 0.000 0.005",
@@ -286,10 +294,15 @@ TEST_F(MalformedInput, SecondRunInTheSameFolderIsRefused) {
 // A disk that fills up during the run (here: a file-size limit of 64 KiB)
 // ends the run with exit status 1 and its message, not with an abort; the
 // continuation start files of an earlier run are replaced only by whole
-// new ones.
+// new ones, and its continuation folder, which the new set cannot fill,
+// stays as it was.
 TEST_F(MalformedInput, FullDiskEndsTheRunWithItsMessage) {
   const char* const kept[] = {"LC2BCont.", "RC2BCont.", "WE2BCont."};
   for (const char* f : kept) write_text(dir / f, "an earlier run's state\n");
+  fs::create_directory(dir / "continuation");
+  for (const char* f : {"continue.rec", "continue2.rec", "continueVanGenuchtenMeasured.txt"})
+    write_text(dir / "continuation" / f, "an earlier run's state\n");
+  const auto earlier_set = snapshot(dir / "continuation");
   const Result r = run({"--years", "2", "--quiet", dir.path().string()}, logs.path(),
                        "trap '' XFSZ; ulimit -f 64; ");
   EXPECT_EQ(r.status, 1) << r.err;
@@ -301,6 +314,8 @@ TEST_F(MalformedInput, FullDiskEndsTheRunWithItsMessage) {
     const bool whole_new = !text.empty() && text.back() == '\n' && text.size() < 64 * 1024;
     EXPECT_TRUE(earlier || whole_new) << text.size() << " bytes";
   }
+  EXPECT_EQ(snapshot(dir / "continuation"), earlier_set);
+  EXPECT_FALSE(fs::exists(dir / "continuation.partial"));
 }
 
 }  // namespace

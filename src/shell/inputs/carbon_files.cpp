@@ -65,6 +65,15 @@ void READDATAC(ShellState& s, const std::string& filename) {
   TextReader r = TextReader::open(s.dir / filename);
   ROTHCGENREC& gen = d.ROTHCGEN;
 
+  // The state file a run leaves ("RC2BCont.", in the year format) is no
+  // start file: a run goes on from its continuation folder.
+  if (r.read_line().starts_with("[general data]"))
+    throw InOutError("this is the carbon-turnover state a run saves (as \"RC2BCont.\"), not an "
+                     "initial carbon-turnover file; continue that run from its folder "
+                     "\"continuation\"",
+                     r.name(), 1);
+  r.rewind();
+
   // Initial shares of the five pools, made to sum to 100 %.
   find_section(r, "[initial profile data");
   r.readln();

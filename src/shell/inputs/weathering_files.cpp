@@ -108,6 +108,13 @@ void READDATAWE(ShellState& s, const std::string& filename) {
   READ_COMPOSITION_FILES(s);
 
   TextReader r = TextReader::open(s.dir / filename);
+  // The state file a run leaves ("WE2BCont.", in the year format) is no
+  // start file: a run goes on from its continuation folder.
+  if (r.read_line().starts_with("[Mass of minerals"))
+    throw InOutError("this is the weathering state a run saves (as \"WE2BCont.\"), not an "
+                     "initial mineralogy file; continue that run from its folder \"continuation\"",
+                     r.name(), 1);
+  r.rewind();
   find_section(r, "[Layer Albite K-Feldspar Muscovite Biotite Quartz Chlorite Anorthite");
 
   // One row of mass fractions per compartment: label, Albite .. Fayalite,

@@ -620,9 +620,11 @@ void write_final_vgn(Run& r) {
   f.close();
 }
 
+// Removes the scratch files the run writes itself (the series' year files,
+// the process model's scratch file); a file of any other name is the user's
+// and stays.
 void cleanup_disk(const Run& r) {
-  for (const char* name : {"exec.bat", "climateINT.txt", "fertilINT.txt", "EventsINT.txt",
-                           "tempClimate.txt", "title.", "tmpdmp.txt"})
+  for (const char* name : {"climateINT.txt", "fertilINT.txt", "EventsINT.txt", "tmpdmp.txt"})
     remove_if_present(r, name);
 }
 

@@ -211,6 +211,14 @@ void PREPARE_CONTINUATION(ShellState& st) {
   fs::remove_all(new_dir, ec);
   if (!fs::create_directory(new_dir, ec) && ec)
     throw InOutError("cannot create the folder: " + ec.message(), new_dir.string());
+  // A set that cannot be completed (full disk) is removed again.
+  struct Unfinished {
+    fs::path dir;
+    ~Unfinished() {
+      std::error_code e;
+      fs::remove_all(dir, e);
+    }
+  } unfinished{new_dir};
 
   // Program files of the working folder (the headless runner itself is
   // installed elsewhere and started from there).
@@ -262,7 +270,11 @@ void PREPARE_CONTINUATION(ShellState& st) {
     if (ec) throw InOutError("cannot move the previous set aside: " + ec.message(), final_dir.string());
   }
   fs::rename(new_dir, final_dir, ec);
-  if (ec) throw InOutError("cannot put the new set in place: " + ec.message(), final_dir.string());
+  if (ec) {
+    std::error_code back;
+    if (fs::exists(old_dir, back)) fs::rename(old_dir, final_dir, back);  // the previous set returns
+    throw InOutError("cannot put the new set in place: " + ec.message(), final_dir.string());
+  }
   sync_folder(st.dir);
   fs::remove_all(old_dir, ec);
 }

@@ -41,9 +41,8 @@ bool is_run_file(const std::string& name) {
       "lc2bcont.",        "rc2bcont.",         "we2bcont.",       "finalvgnparam.txt",
       "messages.txt",     "messagesold.txt",   "dump.txt",        "continue.rec",
       "continue2.rec",    "continue3.rec",     "continuereport.txt", "percol.log",
-      "ectorganic.out",   "psd.txt",           "kovalin.lock",    "exec.bat",
-      "climateint.txt",   "fertilint.txt",     "eventsint.txt",   "tempclimate.txt",
-      "title.",           "tmpdmp.txt",        "oldsoftconstants.txt"};
+      "ectorganic.out",   "psd.txt",           "kovalin.lock",    "climateint.txt",
+      "fertilint.txt",    "eventsint.txt",     "tmpdmp.txt",      "oldsoftconstants.txt"};
   if (std::any_of(std::begin(kNames), std::end(kNames), [&](const char* k) { return n == k; }))
     return true;
   return ends_with(n, ".tdd");

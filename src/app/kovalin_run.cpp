@@ -37,6 +37,7 @@
 #include "shell/netcdf/netcdf_output.h"
 #include "shell/outputs/output_variables.h"
 #include "shell/run/annual_cycle.h"
+#include "shell/run/continuation.h"
 #include "shell/run/batch_file.h"
 #include "shell/run/folder_lock.h"
 #include "shell/run/run_files.h"
@@ -711,6 +712,18 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // A saved state in the folder is where the run starts: it is read like an
+  // input, so a broken one is an input error before anything runs.
+  bool saved_state_ok = true;
+  if (fs::exists(dir / "continue.rec", ec)) {
+    try {
+      read_saved_state(dir);
+    } catch (const RunError& e) {
+      error(e.what());
+      saved_state_ok = false;
+    }
+  }
+
   // Options over the batch values. Site values given as options are kept
   // exactly in the initial record, as the batch file's are.
   if (o.years) settings.years = *o.years;
@@ -787,7 +800,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> series_listing;
   const bool series_ok =
       inputs_ok && run_enabled(st) && prepare_series(dir, o, settings, st, series_listing, !o.check);
-  const bool can_run = inputs_ok && run_enabled(st) && forced_ok && series_ok;
+  const bool can_run = inputs_ok && run_enabled(st) && forced_ok && series_ok && saved_state_ok;
   if (o.check) {
     std::cout << "Working folder: " << printable(dir.string()) << "\n";
     std::cout << st.RESULTTXT << "\n";
@@ -811,8 +824,9 @@ int main(int argc, char** argv) {
     return can_run ? kExitOk : kExitUsage;
   }
   if (!can_run) {
-    error(series_ok || !inputs_ok ? "the inputs were not all read; the run cannot start"
-                                  : "a series file is malformed; the run cannot start");
+    error(!saved_state_ok ? "the saved state is broken; the run cannot start"
+          : series_ok || !inputs_ok ? "the inputs were not all read; the run cannot start"
+                                    : "a series file is malformed; the run cannot start");
     return kExitUsage;
   }
 

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "core/textio.h"
+#include "shell/inputs/soil_water_file.h"
+#include "shell/run/continuation.h"
 #include "shell/run/driver_fixture.h"
+#include "shell/run/record_image.h"
 #include "shell/run/folder_lock.h"
 #include "integration/run_program.h"
 #include "support/test_support.h"
@@ -52,6 +55,9 @@ enum class Damage {
   Content,  // the whole file becomes `text`
   Pipe,     // the file becomes a named pipe
   Zero,     // the file becomes a link to /dev/zero
+  State,    // a saved state of the example's profile is put in the folder; then the
+            // real field `anchor` of "continue2.rec" becomes `text`, or (no anchor)
+            // the file becomes `text`
   None      // no file damaged (the row gives options)
 };
 
@@ -89,6 +95,25 @@ void damage(const fs::path& dir, const Row& row) {
       fs::remove(p);
       fs::create_symlink("/dev/zero", p);
       break;
+    case Damage::State: {
+      ShellState st(dir);
+      READDATA(st, "LoessSoilWater.txt");
+      for (const char* rec : {"continue.rec", "continue2.rec", "continue3.rec"})
+        write_record_file(dir / rec, *st.DATAINIT);
+      write_van_genuchten_file(dir / "continueVanGenuchtenMeasured.txt", MeasuredVanGenuchten{});
+      write_physical_weathering_file(dir / "continuePhysicalWeathering.txt",
+                                     *std::make_unique<PhysicalWeatheringCounts>());
+      if (*row.anchor == '\0') {
+        write_text(p, row.text);
+        break;
+      }
+      std::string image = slurp(dir / "continue2.rec");
+      const double v = std::strtod(row.text.c_str(), nullptr);
+      image.replace(record_image_offset(row.anchor), sizeof v,
+                    reinterpret_cast<const char*>(&v), sizeof v);
+      write_text(dir / "continue2.rec", image);
+      break;
+    }
     case Damage::None: break;
   }
 }
@@ -178,6 +203,13 @@ const std::vector<Row>& rows() {
        "not a regular file"},
       {"rate modifier NaN", "FORCED.txt", Damage::Content, "", 0, "1\nnan\n1\n1\n", {"--forced"},
        "invalid number \"nan\""},
+      // The saved state a run continues from.
+      {"saved step zero", "continue2.rec", Damage::State, "DELM", 0, "0", {},
+       "largest time step DELM =  0.0000000000000000E+000 d outside 0.01..1 d"},
+      {"saved clay NaN", "continue2.rec", Damage::State, "CLAY", 0, "nan", {},
+       "a real of the fields from CLAY is"},
+      {"saved driver state cut short", "continueVanGenuchtenMeasured.txt", Damage::State, "", 0,
+       "0.5 0.1 0.02\n", {}, "continueVanGenuchtenMeasured.txt:2: unexpected end of file"},
       // Options.
       {"latitude option NaN", "--latitude", Damage::None, "", 0, "", {"--latitude", "nan"},
        "not a finite number"},

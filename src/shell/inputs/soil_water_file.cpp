@@ -20,11 +20,8 @@ constexpr const char* ID_TEXT = "PERCOL SALINITY DATA FILE";
 // Compartments the process model can run: two of its LL nodes are the
 // surface node and the node below the profile.
 constexpr int kMaxCompartments = LL - 2;
-// Smallest largest time step accepted (d): the file holds DELM with two
-// decimals, so a smaller one would be written as zero.
-constexpr double kMinDELM = 0.01;
-// Thinnest compartment (mm): the file holds DLZ in whole mm.
-constexpr double kMinDLZ = 1;
+constexpr double kMinDELM = SOIL_MIN_DELM;
+constexpr double kMinDLZ = SOIL_MIN_DLZ;
 // Largest size of any number of the file. Far above every physical value,
 // it keeps the products the reader forms (masses from fractions, bulk
 // density and thickness) finite.

@@ -13,6 +13,14 @@
 
 namespace kovalin {
 
+// Smallest largest time step accepted (d): the file holds DELM with two
+// decimals, so a smaller one would be written as zero; a step of zero or
+// less would never end the day.
+constexpr double SOIL_MIN_DELM = 0.01;
+constexpr double SOIL_MAX_DELM = 1.0;
+// Thinnest compartment (mm): the file holds DLZ in whole mm.
+constexpr double SOIL_MIN_DLZ = 1;
+
 // Reads the soil and water file `filename` (relative to s.dir) into
 // *s.DATAINIT, splits the CEC (SPLITCEC) and builds the reference climate
 // (s.DEFAULTP ...). Sets s.READSOILOK on success (cleared at the start).

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/file_replace.h"
 #include "core/textio.h"
+#include "shell/inputs/soil_water_file.h"
 #include "shell/run/record_image.h"
 
 namespace kovalin {
@@ -279,22 +280,44 @@ void PREPARE_CONTINUATION(ShellState& st) {
   fs::remove_all(old_dir, ec);
 }
 
+namespace {
+
+// The record a continued run starts from is held to the bounds of the soil &
+// water reader: a step that advances the day, compartments of some
+// thickness, a period with days.
+void check_start_record(const DATAREC& d, const std::string& source) {
+  auto fail = [&](const std::string& what) {
+    throw InOutError("not a state a run can continue from: " + what, source);
+  };
+  if (!(d.DELM >= SOIL_MIN_DELM && d.DELM <= SOIL_MAX_DELM))
+    fail("largest time step DELM = " + fmt_real(d.DELM) + " d outside " +
+         fmt_f(SOIL_MIN_DELM, 0, 2) + "..1 d");
+  if (!(d.DLZ >= SOIL_MIN_DLZ)) fail("compartment thickness DLZ = " + fmt_real(d.DLZ) + " mm");
+  if (soil_water_nweek_ll(d.IDATE, d.DAY1, d.CUMT1) < 1)
+    fail("the period ends before it starts (DAY1 " + std::to_string(d.DAY1) + ", CUMT1 " +
+         std::to_string(d.CUMT1) + ")");
+}
+
+}  // namespace
+
+std::unique_ptr<SavedState> read_saved_state(const fs::path& dir) {
+  auto s = std::make_unique<SavedState>();
+  read_van_genuchten_file(dir / "continueVanGenuchtenMeasured.txt", s->vgn);
+  read_physical_weathering_file(dir / "continuePhysicalWeathering.txt", s->pw);
+  read_record_file(dir / "continue.rec", s->init);
+  read_record_file(dir / "continue2.rec", s->in);
+  read_record_file(dir / "continue3.rec", s->out);
+  check_start_record(s->in, "continue2.rec");
+  return s;
+}
+
 void READCONTINUATION(ShellState& st) {
-  MeasuredVanGenuchten vgn;
-  auto pw = std::make_unique<PhysicalWeatheringCounts>();
-  auto init = std::make_unique<DATAREC>();
-  auto in = std::make_unique<DATAREC>();
-  auto out = std::make_unique<DATAREC>();
-  read_van_genuchten_file(st.dir / "continueVanGenuchtenMeasured.txt", vgn);
-  read_physical_weathering_file(st.dir / "continuePhysicalWeathering.txt", *pw);
-  read_record_file(st.dir / "continue.rec", *init);
-  read_record_file(st.dir / "continue2.rec", *in);
-  read_record_file(st.dir / "continue3.rec", *out);
-  st.driver.VGN = vgn;
-  set_counts(st.driver.PW, *pw);
-  COPYRECTOFROM(*st.DATAINIT, *init);
-  COPYRECTOFROM(*st.DATAYEARIN, *in);
-  COPYRECTOFROM(*st.DATAYEAROUT, *out);
+  const std::unique_ptr<SavedState> s = read_saved_state(st.dir);
+  st.driver.VGN = s->vgn;
+  set_counts(st.driver.PW, s->pw);
+  COPYRECTOFROM(*st.DATAINIT, s->init);
+  COPYRECTOFROM(*st.DATAYEARIN, s->in);
+  COPYRECTOFROM(*st.DATAYEAROUT, s->out);
   COPYRECTOFROM(*st.DATAINIT, *st.DATAYEARIN);
 }
 

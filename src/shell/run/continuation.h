@@ -5,9 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "model/datarec.h"
+#include "shell/run/carried_state.h"
 #include "shell/run/shell_state.h"
 
 namespace kovalin {
@@ -38,6 +40,16 @@ void read_van_genuchten_file(const std::filesystem::path& path, MeasuredVanGenuc
 void write_physical_weathering_file(const std::filesystem::path& path,
                                     const PhysicalWeatheringCounts& pw);
 void read_physical_weathering_file(const std::filesystem::path& path, PhysicalWeatheringCounts& pw);
+
+// The saved state of a continuation set, read whole.
+struct SavedState {
+  MeasuredVanGenuchten vgn;
+  PhysicalWeatheringCounts pw;
+  DATAREC init, in, out;  // "continue.rec", "continue2.rec", "continue3.rec"
+};
+// Reads the five files of the saved state in `dir`; a missing or broken
+// file raises InOutError naming it.
+std::unique_ptr<SavedState> read_saved_state(const std::filesystem::path& dir);
 
 // Reads the saved state of the working folder ("continueVanGenuchtenMeasured.txt",
 // "continuePhysicalWeathering.txt", "continue.rec", "continue2.rec",

@@ -1,6 +1,7 @@
 #include "shell/run/record_image.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -64,7 +65,10 @@ class Encoder {
 class Decoder {
  public:
   Decoder(const std::string& image, const std::string& source) : buf_(image), source_(source) {}
-  void at(const char*, std::size_t alignment) { align(alignment); }
+  void at(const char* name, std::size_t alignment) {
+    align(alignment);
+    block_ = name;
+  }
   void align(std::size_t a) { pos_ = (pos_ + a - 1) / a * a; }
   void i32(int& v) {
     align(4);
@@ -73,6 +77,9 @@ class Decoder {
   void f64(double& v) {
     align(8);
     v = std::bit_cast<double>(get(8));
+    // A state holding NaN or infinity cannot be continued.
+    if (!std::isfinite(v))
+      fail(std::string("a real of the fields from ") + block_ + " is " + fmt_real(v));
   }
   void flag(bool& v) {
     const auto b = static_cast<unsigned char>(get(1));
@@ -113,6 +120,7 @@ class Decoder {
   const std::string& buf_;
   const std::string& source_;
   std::size_t pos_ = 0;
+  const char* block_ = "IDATE";  // the named field the reading has passed last
 };
 
 // Arrays of the record keep their 1-based indices; the image holds the

@@ -33,7 +33,8 @@ std::size_t record_image_offset(const std::string& field);
 std::string encode_record_image(const DATAREC& d);
 // Reads an image back. Raises InOutError naming `source` when the image has
 // the wrong size or holds impossible values (counts outside their bounds, a
-// string length above its capacity, a boolean other than 0 or 1).
+// string length above its capacity, a boolean other than 0 or 1, a real
+// that is NaN or infinite).
 void decode_record_image(const std::string& image, DATAREC& d, const std::string& source);
 
 // Writes `d` to `path` (replacing the file whole) and reads it back.

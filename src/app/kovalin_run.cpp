@@ -60,7 +60,20 @@ constexpr int kExitUsage = 2;
 std::atomic<int> g_stop_signals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_stop_signal(int) { g_stop_signals.fetch_add(1); }
+// Whether stderr is a terminal (its progress line is cleared first).
+volatile std::sig_atomic_t g_stderr_tty = 0;
+
+// The first signal is acknowledged from the handler itself (write is safe
+// there), so the message comes at once, whatever step the model is in.
+extern "C" void on_stop_signal(int) {
+  if (g_stop_signals.fetch_add(1) != 0) return;
+  static const char kClear[] = "\r\033[K";
+  static const char kNote[] =
+      "kovalin-run: stop signal received; the run stops after the current year "
+      "(a second signal ends it at once)\n";
+  if (g_stderr_tty) (void)!::write(STDERR_FILENO, kClear, sizeof kClear - 1);
+  (void)!::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+}
 
 // A time span given in hours as "2h05m", "4m10s" or "12s".
 std::string duration(double hours) {
@@ -163,11 +176,6 @@ class TerminalHost : public RunHost {
   void year_progress_max(int days) override { term_.year_days(days); }
   void year_progress(int day) override {
     const int signals = g_stop_signals.load();
-    if (signals >= 1 && !abort_noted_) {
-      abort_noted_ = true;
-      term_.note("kovalin-run: stop signal received; the run stops after the current year "
-                 "(a second signal ends it at once)");
-    }
     // A second signal ends the year where it is; the run's failure handling
     // then saves the state of the last complete year.
     if (signals >= 2) throw InOutError("Aborted by user!");
@@ -179,7 +187,6 @@ class TerminalHost : public RunHost {
  private:
   RunSettings settings_;
   Terminal& term_;
-  bool abort_noted_ = false;
 };
 
 struct Options {
@@ -834,6 +841,7 @@ int main(int argc, char** argv) {
   // second one ends it within the day being simulated. Either way the run
   // leaves the continuation set of its last complete year.
   struct sigaction sa {};
+  g_stderr_tty = ::isatty(STDERR_FILENO) == 1;
   sa.sa_handler = on_stop_signal;
   sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);

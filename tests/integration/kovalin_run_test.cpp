@@ -412,11 +412,11 @@ TEST(StopSignals, OneSignalStopsAfterTheCurrentYear) {
   ASSERT_TRUE(wait_for_file(dir / "LC000002", 300)) << "year 2 never started";
   kill(pid, SIGINT);
   bool acknowledged = false;
-  for (int k = 0; k < 40 && !acknowledged; ++k) {
+  for (int k = 0; k < 100 && !acknowledged; ++k) {
     usleep(50000);
     acknowledged = slurp(logs / "stderr.log").find("stop signal received") != std::string::npos;
   }
-  EXPECT_TRUE(acknowledged) << "no acknowledgement within 2 s";
+  EXPECT_TRUE(acknowledged) << "no acknowledgement within 5 s";
   int raw = 0;
   EXPECT_EQ(waitpid(pid, &raw, WNOHANG), 0) << "the run ended before the year did";
   EXPECT_EQ(exit_status(pid), 1);

@@ -139,8 +139,9 @@ std::string original_copy_name(const std::string& input_file) {
 
 // ---- The two text files -----------------------------------------------------
 
-void write_van_genuchten_file(const fs::path& path, const MeasuredVanGenuchten& v) {
-  FileReplacement file(path);
+void write_van_genuchten_file(const fs::path& path, const MeasuredVanGenuchten& v,
+                              FileSync sync) {
+  FileReplacement file(path, sync);
   for (int i = 1; i <= MAXLAYERS; ++i)
     file.out().writeln(fmt_real(v.VGNTS[i]) + SEP + fmt_real(v.VGNTR[i]) + SEP +
                        fmt_real(v.VGNAL[i]) + SEP + fmt_real(v.VGNEN[i]) + SEP +
@@ -160,8 +161,9 @@ void read_van_genuchten_file(const fs::path& path, MeasuredVanGenuchten& v) {
   v = r;
 }
 
-void write_physical_weathering_file(const fs::path& path, const PhysicalWeatheringCounts& pw) {
-  FileReplacement file(path);
+void write_physical_weathering_file(const fs::path& path, const PhysicalWeatheringCounts& pw,
+                                    FileSync sync) {
+  FileReplacement file(path, sync);
   TextWriter& w = file.out();
   w.writeln(fmt_real(pw.PW_E) + SEP + fmt_real(pw.PW_P));
   std::string line;

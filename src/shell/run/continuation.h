@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/file_replace.h"
 #include "model/datarec.h"
 #include "shell/run/carried_state.h"
 #include "shell/run/shell_state.h"
@@ -34,11 +35,14 @@ std::string original_copy_name(const std::string& input_file);
 // Copies of files that are missing are skipped.
 void PREPARE_CONTINUATION(ShellState& st);
 
-// The two text files of the driver state.
-void write_van_genuchten_file(const std::filesystem::path& path, const MeasuredVanGenuchten& v);
+// The two text files of the driver state (each written to a temporary
+// name and renamed; synced to disk unless told otherwise).
+void write_van_genuchten_file(const std::filesystem::path& path, const MeasuredVanGenuchten& v,
+                              FileSync sync = FileSync::Disk);
 void read_van_genuchten_file(const std::filesystem::path& path, MeasuredVanGenuchten& v);
 void write_physical_weathering_file(const std::filesystem::path& path,
-                                    const PhysicalWeatheringCounts& pw);
+                                    const PhysicalWeatheringCounts& pw,
+                                    FileSync sync = FileSync::Disk);
 void read_physical_weathering_file(const std::filesystem::path& path, PhysicalWeatheringCounts& pw);
 
 // The saved state of a continuation set, read whole.

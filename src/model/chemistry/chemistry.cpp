@@ -46,8 +46,8 @@ double ACT(double Z, double ISS) {
 SpeciationKernel speciation_kernel(SimdLevel level) {
   switch (resolve_simd(level)) {
     case SimdLevel::Portable: return simd_kernels::speciation_portable;
-    case SimdLevel::Avx2:
-    case SimdLevel::Avx512: return simd_kernels::speciation_avx2;  // AVX-512 implies AVX2
+    case SimdLevel::Avx2: return simd_kernels::speciation_avx2;
+    case SimdLevel::Avx512: return simd_kernels::speciation_avx512;
     default: return simd_kernels::speciation_sse2;
   }
 }

@@ -70,6 +70,7 @@ namespace simd_kernels {
 void speciation_portable(SpeciationGroup& g, SpeciationStage stage);
 void speciation_sse2(SpeciationGroup& g, SpeciationStage stage);
 void speciation_avx2(SpeciationGroup& g, SpeciationStage stage);
+void speciation_avx512(SpeciationGroup& g, SpeciationStage stage);
 }  // namespace simd_kernels
 
 }  // namespace kovalin

@@ -30,6 +30,9 @@ KOVALIN_LANE_INLINE __m128d to_single(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd
 #if defined(__AVX2__)
 KOVALIN_LANE_INLINE __m256d to_single(__m256d x) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(x)); }
 #endif
+#if defined(__AVX512F__)
+KOVALIN_LANE_INLINE __m512d to_single(__m512d x) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(x)); }
+#endif
 
 template <class I, int K>
 KOVALIN_LANE_INLINE Lanes<I, K> single(Lanes<I, K> x) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/dmath.h"
 #include "core/errors.h"
@@ -49,20 +51,55 @@ double inverse_retention(const ProcessModel& pm, int i, double w) {
 
 }  // namespace
 
-double THETA(const ProcessModel& pm, int COMPNR, double P, double G, double TS, double A, double B,
-             double RL, double /*TM*/, double HM) {
+double pow_memo(PowMemo& memo, double x, double y) {
+  std::uint64_t bx, by;
+  std::memcpy(&bx, &x, sizeof x);
+  std::memcpy(&by, &y, sizeof y);
+  if (!memo.set || memo.x != bx || memo.y != by) {
+    memo.p = dm::pow(x, y);
+    memo.x = bx;
+    memo.y = by;
+    memo.set = true;
+  }
+  return memo.p;
+}
+
+namespace {
+
+// The retention curve; the power of the power-law branch from memo when given.
+double theta_curve(const ProcessModel& pm, int COMPNR, double P, double G, double TS, double A,
+                   double B, double RL, double HM, PowMemo* memo) {
   const double PS = std::min(P, HM);
   double th;
   if (PS <= G)
-    th = TS * dm::pow(PS / A, -1.0 / B);
+    th = TS * (memo ? pow_memo(*memo, PS / A, -1.0 / B) : dm::pow(PS / A, -1.0 / B));
   else
     th = TS - PS * PS * (1 - RL / TS) * TS / (dm::pow(RL / TS, -2 * B) * A * A);
   th = std::max(th, 1.5 * pm.hyd.VGNTR[COMPNR]);
   return std::min(th, TS);
 }
 
+double dwc_curve(const ProcessModel& pm, int i, double h, PowMemo* memo) {
+  const double PS = std::min(h, pm.water.HM[i]);
+  const double TS = pm.water.TS[i], A = pm.water.AEV[i], B = pm.water.BCAM[i], RL = pm.water.L[i];
+  if (PS <= pm.water.RG[i])
+    return (memo ? pow_memo(*memo, PS / A, -1.0 / B) : dm::pow(PS / A, -1.0 / B)) * (-TS / (PS * B));
+  return -2 * TS * (1 - RL / TS) * PS / (dm::pow(RL / TS, -2 * B) * A * A);
+}
+
+}  // namespace
+
+double THETA(const ProcessModel& pm, int COMPNR, double P, double G, double TS, double A, double B,
+             double RL, double /*TM*/, double HM) {
+  return theta_curve(pm, COMPNR, P, G, TS, A, B, RL, HM, nullptr);
+}
+
 double THETA(const ProcessModel& pm, int i, double h) {
-  return THETA(pm, i, h, pm.water.RG[i], pm.water.TS[i], pm.water.AEV[i], pm.water.BCAM[i], pm.water.L[i], pm.water.TM[i], pm.water.HM[i]);
+  return theta_curve(pm, i, h, pm.water.RG[i], pm.water.TS[i], pm.water.AEV[i], pm.water.BCAM[i], pm.water.L[i], pm.water.HM[i], nullptr);
+}
+
+double THETA(const ProcessModel& pm, int i, double h, PowMemo& memo) {
+  return theta_curve(pm, i, h, pm.water.RG[i], pm.water.TS[i], pm.water.AEV[i], pm.water.BCAM[i], pm.water.L[i], pm.water.HM[i], &memo);
 }
 
 double HC(const ProcessModel& pm, int COMPNR, double P, double G, double RKS, double A, double B,
@@ -81,12 +118,9 @@ double HC(const ProcessModel& pm, int i, double h) {
             pm.water.TM[i], pm.water.HM[i], pm.heat.TEM[i]);
 }
 
-double DWC(const ProcessModel& pm, int i, double h) {
-  const double PS = std::min(h, pm.water.HM[i]);
-  const double TS = pm.water.TS[i], A = pm.water.AEV[i], B = pm.water.BCAM[i], RL = pm.water.L[i];
-  if (PS <= pm.water.RG[i]) return dm::pow(PS / A, -1.0 / B) * (-TS / (PS * B));
-  return -2 * TS * (1 - RL / TS) * PS / (dm::pow(RL / TS, -2 * B) * A * A);
-}
+double DWC(const ProcessModel& pm, int i, double h) { return dwc_curve(pm, i, h, nullptr); }
+
+double DWC(const ProcessModel& pm, int i, double h, PowMemo& memo) { return dwc_curve(pm, i, h, &memo); }
 
 double POTL(double THETAACT, double THETARES, double THETASAT, double ALFA, double N, double M) {
   const double S = (THETAACT - THETARES) / (THETASAT - THETARES);

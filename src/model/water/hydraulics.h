@@ -22,6 +22,11 @@ double THETA(const ProcessModel& pm, int i, double h);
 double THETA(const ProcessModel& pm, int COMPNR, double P, double G, double TS, double A,
              double B, double RL, double TM, double HM);
 
+// The same, the power term taken from memo when its arguments are the same
+// bits as last time (memo is updated otherwise): identical results, one
+// dm::pow saved per repeated potential.
+double THETA(const ProcessModel& pm, int i, double h, PowMemo& memo);
+
 // Conductivity (mm/d) at potential h of node i, at the node's temperature TEM[i],
 // with the water-table, profile-bottom and frozen-soil restriction factors.
 double HC(const ProcessModel& pm, int i, double h);
@@ -32,6 +37,12 @@ double HC(const ProcessModel& pm, int COMPNR, double P, double G, double RKS, do
 // Differential water capacity dtheta/dh (1/mm) at potential h of node i
 // (derivative of the unbounded retention curve; above HM the value at HM).
 double DWC(const ProcessModel& pm, int i, double h);
+// The same with the power term shared through memo (as THETA above).
+double DWC(const ProcessModel& pm, int i, double h, PowMemo& memo);
+
+// dm::pow(x, y), from memo when x and y have the bits memo holds, else
+// computed and kept in memo.
+double pow_memo(PowMemo& memo, double x, double y);
 
 // Potential (mm) at water content w by the inverse van Genuchten curve of node
 // i. A relative saturation outside [0, 1] raises InOutError("S<0 or >1 in

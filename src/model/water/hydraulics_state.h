@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "core/constants.h"
 
@@ -24,6 +25,15 @@ struct VanGenuchtenParams {
 inline constexpr std::array<double, 7> WATDAT_POTENTIALS = {0.0,     0.0,      -306.6,  -1022.0,
                                                             -3066.0, -10220.0, -153300.0};
 
+// A power dm::pow(x, y) kept with the bits of its arguments; it is reused only
+// for the same bits of both (see pow_memo in hydraulics.h).
+struct PowMemo {
+  std::uint64_t x = 0, y = 0;  // bits of the arguments
+  double p = 0;                // dm::pow(x, y)
+  bool set = false;
+};
+using POWMEMO_PROFILE = std::array<PowMemo, MAXLAYERS + 1>;
+
 struct HydraulicState : VanGenuchtenParams {
   // Hydraulic tables of the year (WATDAT): [column 1..6][node].
   std::array<RLL, 7> TABTHETA{};  // water content at the column's potential (-)
@@ -38,6 +48,10 @@ struct HydraulicState : VanGenuchtenParams {
   RLL STO{};   // storage change not carried by SPC (H - G) in the modified fixed-point form (-)
   RLL HE{};    // potential at the entry of the step (mm); a step solved again starts from it
   RLL KN{};    // conductivity of each node at its start-of-step potential (mm/d)
+  // The power term of each node's retention curve at the last potential the
+  // flow evaluated it (the end-of-step water content; the next step's first
+  // capacity is taken at the same potential), and at the uptake limit HDRY.
+  POWMEMO_PROFILE CURVEPOW{}, DRYPOW{};
 
   // Work array of the capacity model: solute amount per species and node (mmol/m2).
   SPECIES_PROFILE AMOUNT{};

@@ -129,7 +129,7 @@ void WATFLO(ProcessModel& pm) {
     if (pm.plant.KILPLT == 0)
       pm.water.A[i] = 0;
     else if (pm.plant.KILPLT == 1)
-      pm.water.A[i] = std::min(pm.water.A[i], std::max(pm.water.W[i] - THETA(pm, i, pm.plant.HDRY), 0.0) / DELT);
+      pm.water.A[i] = std::min(pm.water.A[i], std::max(pm.water.W[i] - THETA(pm, i, pm.plant.HDRY, hs.DRYPOW[i]), 0.0) / DELT);
   }
 
   // The iterations of the step, from the potentials at entry. Above HM the
@@ -164,13 +164,13 @@ void WATFLO(ProcessModel& pm) {
         if (H[i] > pm.water.HM[i] || G[i] > pm.water.HM[i]) saturated_range = true;
       for (int i = 2; i <= KK - 1; ++i) {
         if (saturated_range) {
-          const double dw = THETA(pm, i, H[i]) - pm.water.W[i];
-          double slope = DWC(pm, i, std::min(H[i], pm.water.HM[i]));
+          const double dw = THETA(pm, i, H[i], hs.CURVEPOW[i]) - pm.water.W[i];
+          double slope = DWC(pm, i, std::min(H[i], pm.water.HM[i]), hs.CURVEPOW[i]);
           if (H[i] > pm.water.HM[i] && H[i] != G[i]) slope = std::max(slope, dw / (H[i] - G[i]));
           hs.SPC[i] = slope;
           hs.STO[i] = dw - slope * (H[i] - G[i]);
         } else {
-          hs.SPC[i] = DWC(pm, i, std::min((H[i] + G[i]) / 2, pm.water.HM[i]));
+          hs.SPC[i] = DWC(pm, i, std::min((H[i] + G[i]) / 2, pm.water.HM[i]), hs.CURVEPOW[i]);
           hs.STO[i] = 0;
         }
       }
@@ -241,7 +241,7 @@ void WATFLO(ProcessModel& pm) {
 
   // Water contents and fluxes of the step.
   for (int i = 1; i <= KK - 1; ++i) {
-    pm.water.W[i] = THETA(pm, i, H[i]);
+    pm.water.W[i] = THETA(pm, i, H[i], hs.CURVEPOW[i]);
     pm.water.FLXDEN[i] = (1 - (H[i + 1] + G[i + 1] - H[i] - G[i]) / (2 * DLZ)) * B[i];
     pm.water.FLUX[i] = pm.water.FLXDEN[i] * DELT;
     pm.plant.TRANA += pm.water.A[i] * DLZ * DELT;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/dmath.h"
 #include "core/errors.h"
 #include "core/textio.h"
 #include "model/reports/reports.h"
@@ -88,6 +90,36 @@ TEST(HydraulicFunctions, CapacityIsTheDerivativeOfTheRetentionCurve) {
   // Above -2 mm the capacity of -2 mm.
   EXPECT_DOUBLE_EQ(DWC(*pm, 6, 0.0), DWC(*pm, 6, -2.0));
   EXPECT_DOUBLE_EQ(DWC(*pm, 6, 30.0), DWC(*pm, 6, -2.0));
+}
+
+// The flow keeps the power term of each node's curve with the bits of its
+// arguments; a kept value must never stand in for other arguments. One memo
+// is shared by THETA and DWC through repeated potentials, potentials in the
+// parabola and above HM, and curve parameters changed in between.
+TEST(HydraulicFunctions, MemoisedCurveGivesTheBitsOfThePlainOne) {
+  auto pm = make_profile(12, 20.0);
+  auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  PowMemo memo;
+  const double hs[] = {-500.0, -500.0, -501.0, -500.0, -100.0, 5.0, -2.0, -1e6, -1e6, -0.0};
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 1) pm->water.AEV[6] = -150.0;  // same potentials, another base
+    if (pass == 2) {
+      pm->water.BCAM[6] = 6.0;  // another exponent (and inflection point)
+      WATDAT(*pm);
+    }
+    for (double h : hs) {
+      SCOPED_TRACE("pass " + std::to_string(pass) + ", h = " + std::to_string(h));
+      EXPECT_TRUE(same_bits(THETA(*pm, 6, h, memo), THETA(*pm, 6, h)));
+      EXPECT_TRUE(same_bits(DWC(*pm, 6, h, memo), DWC(*pm, 6, h)));
+      EXPECT_TRUE(same_bits(THETA(*pm, 6, h, memo), THETA(*pm, 6, h)));
+    }
+  }
+  // pow_memo itself: the same bits as dm::pow for changing arguments, also
+  // for +0 and -0 (equal as numbers, different as arguments).
+  PowMemo m;
+  const double xy[][2] = {{0.5, 3.0}, {0.5, 3.0}, {0.25, 3.0}, {0.25, -3.0}, {0.0, -3.0}, {-0.0, -3.0}, {2.0, 0.5}};
+  for (const auto& a : xy)
+    EXPECT_TRUE(same_bits(pow_memo(m, a[0], a[1]), dm::pow(a[0], a[1]))) << a[0] << " " << a[1];
 }
 
 TEST(HydraulicFunctions, ConductivityRestrictions) {

@@ -281,21 +281,34 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   const SpeciationKernel kernel = speciation_kernel(pm.link.SIMD);
   SG g;
   group_in(g, lanes, n);
-  ExchangeLane xl[kLanes];
+  // The exchange steps of the passes, in one group; the exchanger stays in
+  // the group from pass to pass, and BD/THETA and the capacity in solution
+  // units do not change.
+  ExchangeGroup xg;
+  ExchangeMessages* xlog[kLanes];
   int nx = 0;
   for (int l = 0; l < n; ++l) {
     EquilLane& L = lanes[l];
     L.xi = -1;
     if (L.exchange && L.NN1 == 0) {
       L.xi = nx;
-      ExchangeLane& X = xl[nx++];
-      X.ex = &L.s->X;
-      X.KC = L.KC;
-      X.BD = L.BD;
-      X.THETA = L.THETA;
-      X.log = L.log;
+      const Exchanger& X = L.s->X;
+      const double fac = L.BD / L.THETA;
+      xg.eXCA[nx] = X.XCA;
+      xg.eXMG[nx] = X.XMG;
+      xg.eXNA[nx] = X.XNA;
+      xg.eXK[nx] = X.XK;
+      xg.eXAL[nx] = X.XAL;
+      xg.eXH[nx] = X.XH;
+      xg.fac[nx] = fac;
+      xg.cecadj[nx] = X.CEC * fac;
+      xlog[nx] = L.log;
+      ++nx;
     }
   }
+  xg.n = nx;
+  // Every compartment exchanges, at its own index.
+  const bool all_exchange = nx == n;
   for (int pass = 1; pass <= 20; ++pass) {
     // Activity coefficients, constants, water, carbonate, calcite, gypsum.
     // Free ions and aluminium (where the kernel left them: after the solids
@@ -334,31 +347,71 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
       KC[10] = K[10] * inv2;  // Al against monovalent
       KC[11] = K[11] * inv2;
       KC[15] = K[15] * (g1 * g1);  // H against Al
+      if (const int xi = L.xi; xi >= 0) {
+        xg.KC1[xi] = KC[1];
+        xg.KC2[xi] = KC[2];
+        xg.KC4[xi] = KC[4];
+        xg.KC6[xi] = KC[6];
+        xg.KC11[xi] = KC[11];
+      }
     }
     // Exchange with the free cations.
-    for (int l = 0; l < n; ++l) {
-      EquilLane& L = lanes[l];
-      if (!L.exchange) continue;
-      FreeCations fc{g.v[SG::CA][l], g.v[SG::MG][l], g.v[SG::NA][l],
-                     g.v[SG::K][l],  g.v[SG::AL][l], g.v[SG::H][l]};
-      if (L.xi >= 0)
-        xl[L.xi].sol = fc;
-      else
-        XCHANG2(pm, fc, L.s->X, L.BD, L.THETA, *L.KC, L.NN1);
+    if (all_exchange) {
+      std::copy_n(g.v[SG::CA], n, xg.CA);
+      std::copy_n(g.v[SG::MG], n, xg.MG);
+      std::copy_n(g.v[SG::NA], n, xg.NA);
+      std::copy_n(g.v[SG::K], n, xg.K);
+      std::copy_n(g.v[SG::AL], n, xg.AL);
+      std::copy_n(g.v[SG::H], n, xg.H);
+    } else {
+      for (int l = 0; l < n; ++l) {
+        EquilLane& L = lanes[l];
+        if (!L.exchange) continue;
+        if (const int xi = L.xi; xi >= 0) {
+          xg.CA[xi] = g.v[SG::CA][l];
+          xg.MG[xi] = g.v[SG::MG][l];
+          xg.NA[xi] = g.v[SG::NA][l];
+          xg.K[xi] = g.v[SG::K][l];
+          xg.AL[xi] = g.v[SG::AL][l];
+          xg.H[xi] = g.v[SG::H][l];
+        } else {
+          FreeCations fc{g.v[SG::CA][l], g.v[SG::MG][l], g.v[SG::NA][l],
+                         g.v[SG::K][l],  g.v[SG::AL][l], g.v[SG::H][l]};
+          XCHANG2(pm, fc, L.s->X, L.BD, L.THETA, *L.KC, L.NN1);
+        }
+      }
     }
-    if (nx > 0) XCHANG2_lanes(pm, xl, nx);
-    for (int l = 0; l < n; ++l) {
-      const int xi = lanes[l].xi;
-      if (xi < 0) continue;
-      const FreeCations& fc = xl[xi].sol;
-      g.v[SG::xCA][l] = fc.CA;
-      g.v[SG::xMG][l] = fc.MG;
-      g.v[SG::xNA][l] = fc.NA;
-      g.v[SG::xK][l] = fc.K;
-      g.v[SG::xAL][l] = fc.AL;
+    if (nx > 0) XCHANG2_group(pm, xg, xlog);
+    if (all_exchange) {
+      std::copy_n(xg.CA, n, g.v[SG::xCA]);
+      std::copy_n(xg.MG, n, g.v[SG::xMG]);
+      std::copy_n(xg.NA, n, g.v[SG::xNA]);
+      std::copy_n(xg.K, n, g.v[SG::xK]);
+      std::copy_n(xg.AL, n, g.v[SG::xAL]);
+    } else {
+      for (int l = 0; l < n; ++l) {
+        const int xi = lanes[l].xi;
+        if (xi < 0) continue;
+        g.v[SG::xCA][l] = xg.CA[xi];
+        g.v[SG::xMG][l] = xg.MG[xi];
+        g.v[SG::xNA][l] = xg.NA[xi];
+        g.v[SG::xK][l] = xg.K[xi];
+        g.v[SG::xAL][l] = xg.AL[xi];
+      }
     }
     // Totals after the exchange, ion pairs, hydroxo complexes, ionic strength.
     kernel(g, SpeciationStage::Species);
+  }
+  for (int l = 0; l < n; ++l) {
+    const int xi = lanes[l].xi;
+    if (xi < 0) continue;
+    Exchanger& X = lanes[l].s->X;
+    X.XCA = xg.eXCA[xi];
+    X.XMG = xg.eXMG[xi];
+    X.XNA = xg.eXNA[xi];
+    X.XK = xg.eXK[xi];
+    X.XAL = xg.eXAL[xi];
+    X.XH = xg.eXH[xi];
   }
   group_out(g, lanes, n);
 }

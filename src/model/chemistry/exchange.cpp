@@ -1,6 +1,7 @@
 #include "model/chemistry/exchange.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -221,64 +222,61 @@ ExchangeKernel exchange_kernel(SimdLevel level) {
   }
 }
 
+void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs) {
+  exchange_kernel(pm.link.SIMD)(g);
+  // Messages in the order the passes raise them: in each pass the
+  // compartments without a root, then those without convergence.
+  unsigned long long any = 0;
+  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) any |= g.msg[pass][0] | g.msg[pass][1];
+  if (!any) return;
+  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
+    for (unsigned char m : {1, 2})
+      for (unsigned long long b = g.msg[pass][m - 1]; b; b &= b - 1)
+        note_message(pm, logs[std::countr_zero(b)], m);
+}
+
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
-  const ExchangeKernel kernel = exchange_kernel(pm.link.SIMD);
   ExchangeGroup g;
+  ExchangeMessages* logs[ExchangeGroup::kMax];
   for (int i0 = 0; i0 < n; i0 += ExchangeGroup::kMax) {
     ExchangeLane* ls = lanes + i0;
     g.n = std::min(ExchangeGroup::kMax, n - i0);
-    // Into mol per litre of solution, straight into the group's arrays.
     for (int l = 0; l < g.n; ++l) {
-      ExchangeLane& L = ls[l];
+      const ExchangeLane& L = ls[l];
       const Exchanger& ex = *L.ex;
       const double fac = L.BD / L.THETA;
-      L.fac = fac;
-      const double xca = ex.XCA * fac / 2.0, xmg = ex.XMG * fac / 2.0, xna = ex.XNA * fac,
-                   xk = ex.XK * fac, xal = ex.XAL * fac / 3.0, xh = ex.XH * fac;
       g.CA[l] = L.sol.CA;
       g.MG[l] = L.sol.MG;
       g.NA[l] = L.sol.NA;
       g.K[l] = L.sol.K;
       g.AL[l] = L.sol.AL;
       g.H[l] = L.sol.H;
-      g.XCA[l] = xca;
-      g.XMG[l] = xmg;
-      g.XNA[l] = xna;
-      g.XK[l] = xk;
-      g.XAL[l] = xal;
-      g.XH[l] = xh;
-      g.tCA[l] = L.sol.CA + xca;
-      g.tMG[l] = L.sol.MG + xmg;
-      g.tNA[l] = L.sol.NA + xna;
-      g.tK[l] = L.sol.K + xk;
-      g.tAL[l] = L.sol.AL + xal;
-      g.tH[l] = L.sol.H + xh;
-      g.soln[l] = solution_charge(L.sol);
+      g.eXCA[l] = ex.XCA;
+      g.eXMG[l] = ex.XMG;
+      g.eXNA[l] = ex.XNA;
+      g.eXK[l] = ex.XK;
+      g.eXAL[l] = ex.XAL;
+      g.eXH[l] = ex.XH;
+      g.fac[l] = fac;
       g.cecadj[l] = ex.CEC * fac;
       g.KC1[l] = (*L.KC)[1];
       g.KC2[l] = (*L.KC)[2];
       g.KC4[l] = (*L.KC)[4];
       g.KC6[l] = (*L.KC)[6];
       g.KC11[l] = (*L.KC)[11];
+      logs[l] = L.log;
     }
-    kernel(g);
-    // Messages in the order the passes raise them: in each pass the
-    // compartments without a root, then those without convergence.
-    for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
-      for (unsigned char m : {1, 2})
-        for (int l = 0; l < g.n; ++l)
-          if (g.msg[pass][l] == m) note_message(pm, ls[l].log, m);
-    // Back to eq/kg.
+    XCHANG2_group(pm, g, logs);
     for (int l = 0; l < g.n; ++l) {
       ExchangeLane& L = ls[l];
       L.sol = FreeCations{g.CA[l], g.MG[l], g.NA[l], g.K[l], g.AL[l], g.H[l]};
       Exchanger& ex = *L.ex;
-      ex.XCA = g.XCA[l] * 2.0 / L.fac;
-      ex.XMG = g.XMG[l] * 2.0 / L.fac;
-      ex.XNA = g.XNA[l] / L.fac;
-      ex.XK = g.XK[l] / L.fac;
-      ex.XAL = g.XAL[l] * 3.0 / L.fac;
-      ex.XH = g.XH[l] / L.fac;
+      ex.XCA = g.eXCA[l];
+      ex.XMG = g.eXMG[l];
+      ex.XNA = g.eXNA[l];
+      ex.XK = g.eXK[l];
+      ex.XAL = g.eXAL[l];
+      ex.XH = g.eXH[l];
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "model/chemistry/exchange_group.h"
 #include "model/process_model.h"
 
 namespace kovalin {
@@ -85,7 +86,6 @@ struct ExchangeLane {
   const Selectivity* KC = nullptr;
   double BD = 0, THETA = 0;
   ExchangeMessages* log = nullptr;  // null: log at once
-  double fac = 0;  // working state: BD/THETA
 };
 
 // XCHANG2 exchange steps of n compartments at once, each exactly as XCHANG2
@@ -94,6 +94,11 @@ struct ExchangeLane {
 // finished), so that the long chains of divisions and roots of independent
 // compartments overlap.
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n);
+
+// The exchange steps of a group already in its arrays (inputs as
+// ExchangeGroup describes them; g.n <= ExchangeGroup::kMax); the messages
+// of compartment l go to logs[l] (null: logged at once).
+void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs);
 
 // Precipitates a supersaturated salt (cation CATS, anion ANS free; TCATS,
 // TANS totals; PPTS the solid) down to the solubility product SPS. An

@@ -14,18 +14,24 @@ struct ExchangeGroup {
   int n = 0;  // compartments in use (elements n .. kMax-1 are ignored)
   // Free cations (mol/L), in and out.
   double CA[kMax], MG[kMax], NA[kMax], K[kMax], AL[kMax], H[kMax];
-  // Exchanger in mol per litre of solution, in and out.
+  // Exchanger (eq/kg), in and out.
+  double eXCA[kMax], eXMG[kMax], eXNA[kMax], eXK[kMax], eXAL[kMax], eXH[kMax];
+  // BD/THETA, the exchange capacity in solution units (CEC * fac) and the
+  // concentration-based coefficients K1, K2, K4, K6 and K11, in.
+  double fac[kMax], cecadj[kMax], KC1[kMax], KC2[kMax], KC4[kMax], KC6[kMax], KC11[kMax];
+  // Working state of the kernel: the exchanger in mol per litre of
+  // solution, the totals (solution + exchanger) and the solution charge.
   double XCA[kMax], XMG[kMax], XNA[kMax], XK[kMax], XAL[kMax], XH[kMax];
-  // Totals (solution + exchanger), in.
   double tCA[kMax], tMG[kMax], tNA[kMax], tK[kMax], tAL[kMax], tH[kMax];
-  // Solution charge and exchange capacity in solution units; the
-  // concentration-based coefficients K1, K2, K4, K6 and K11.
-  double soln[kMax], cecadj[kMax], KC1[kMax], KC2[kMax], KC4[kMax], KC6[kMax], KC11[kMax];
-  // Message of each pass: 0 none, 1 no root in the interval, 2 no convergence.
-  unsigned char msg[kPasses][kMax];
+  double soln[kMax];
+  // Messages, out: bit c of msg[pass][m - 1] is set when compartment c
+  // raised message m in that pass (1 no root in the interval, 2 no
+  // convergence).
+  unsigned long long msg[kPasses][2];
+  static_assert(kMax <= 64, "one bit per compartment in msg");
 };
 
-// Runs the exchange passes of g.compartments 0 .. g.n-1.
+// Runs the exchange passes of compartments 0 .. g.n-1 of g.
 using ExchangeKernel = void (*)(ExchangeGroup& g);
 
 // The kernel of an instruction set the processor offers.

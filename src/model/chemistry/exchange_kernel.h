@@ -133,6 +133,46 @@ KOVALIN_LANE_INLINE double* elems(V& x) {
   return reinterpret_cast<double*>(&x);
 }
 
+// Compartments i .. i+T::N-1 of the group into mol per litre of solution:
+// the exchanger, the totals and the solution charge. (x * fac) * 0.5 is
+// (x * fac) / 2 exactly.
+template <class T>
+KOVALIN_LANE_INLINE void to_solution_units(ExchangeGroup& g, int i) {
+  const T fac = load<T>(g.fac + i);
+  const T half = splat<T>(0.5), two = splat<T>(2.0), three = splat<T>(3.0);
+  const T CA = load<T>(g.CA + i), MG = load<T>(g.MG + i), NA = load<T>(g.NA + i),
+          K = load<T>(g.K + i), AL = load<T>(g.AL + i), H = load<T>(g.H + i);
+  const T xca = load<T>(g.eXCA + i) * fac * half, xmg = load<T>(g.eXMG + i) * fac * half,
+          xna = load<T>(g.eXNA + i) * fac, xk = load<T>(g.eXK + i) * fac,
+          xal = load<T>(g.eXAL + i) * fac / three, xh = load<T>(g.eXH + i) * fac;
+  store(g.XCA + i, xca);
+  store(g.XMG + i, xmg);
+  store(g.XNA + i, xna);
+  store(g.XK + i, xk);
+  store(g.XAL + i, xal);
+  store(g.XH + i, xh);
+  store(g.tCA + i, CA + xca);
+  store(g.tMG + i, MG + xmg);
+  store(g.tNA + i, NA + xna);
+  store(g.tK + i, K + xk);
+  store(g.tAL + i, AL + xal);
+  store(g.tH + i, H + xh);
+  store(g.soln + i, two * (CA + MG) + three * AL + NA + K + H);
+}
+
+// Compartments i .. i+T::N-1 of the exchanger back to eq/kg.
+template <class T>
+KOVALIN_LANE_INLINE void to_soil_units(ExchangeGroup& g, int i) {
+  const T fac = load<T>(g.fac + i);
+  const T two = splat<T>(2.0), three = splat<T>(3.0);
+  store(g.eXCA + i, load<T>(g.XCA + i) * two / fac);
+  store(g.eXMG + i, load<T>(g.XMG + i) * two / fac);
+  store(g.eXNA + i, load<T>(g.XNA + i) / fac);
+  store(g.eXK + i, load<T>(g.XK + i) / fac);
+  store(g.eXAL + i, load<T>(g.XAL + i) * three / fac);
+  store(g.eXH + i, load<T>(g.XH + i) / fac);
+}
+
 // The exchange passes of every compartment of the group. Each element of
 // the lane type runs one compartment at a time; an element whose
 // compartment has finished its passes (converged or at the last pass)
@@ -140,7 +180,9 @@ KOVALIN_LANE_INLINE double* elems(V& x) {
 // the elements stay busy whatever the number of passes of each. Each
 // compartment's operations and pass numbers are those it has alone: the
 // elements never mix, and a pass changes only the elements still
-// exchanging.
+// exchanging. While all elements hold consecutive compartments at the same
+// pass (the usual case: most compartments take two passes), they are
+// handed back and taken as whole vectors.
 template <class V>
 __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
   constexpr int N = V::N;
@@ -158,7 +200,10 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
   }
   Block<V> p;
   p.all = N >= 32 ? ~0u : (1u << N) - 1;
+  // Every element holds compartment comp[0] + l, all at the same pass.
+  bool whole = g.n >= N;
   const V zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
+  const V hi = splat<V>(0.9999), lo = splat<V>(0.0001);
   // Element l takes compartment comp[l].
   auto take = [&](int l) {
     const int c = comp[l];
@@ -200,6 +245,46 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     elems(p.KC6)[l] = g.KC6[c];
     elems(p.KC11)[l] = g.KC11[c];
   };
+  // Every element takes compartments c .. c+N-1.
+  auto take_whole = [&](int c) {
+    p.CA = load<V>(g.CA + c);
+    p.MG = load<V>(g.MG + c);
+    p.NA = load<V>(g.NA + c);
+    p.K = load<V>(g.K + c);
+    p.AL = load<V>(g.AL + c);
+    p.H = load<V>(g.H + c);
+    p.XCA = load<V>(g.XCA + c);
+    p.XMG = load<V>(g.XMG + c);
+    p.XNA = load<V>(g.XNA + c);
+    p.XK = load<V>(g.XK + c);
+    p.XAL = load<V>(g.XAL + c);
+    p.XH = load<V>(g.XH + c);
+    p.tCA = load<V>(g.tCA + c);
+    p.tMG = load<V>(g.tMG + c);
+    p.tNA = load<V>(g.tNA + c);
+    p.tK = load<V>(g.tK + c);
+    p.tAL = load<V>(g.tAL + c);
+    p.tH = load<V>(g.tH + c);
+    p.hCA = hi * p.tCA;
+    p.hMG = hi * p.tMG;
+    p.hNA = hi * p.tNA;
+    p.hK = hi * p.tK;
+    p.hAL = hi * p.tAL;
+    p.hH = hi * p.tH;
+    p.lCA = lo * p.tCA;
+    p.lMG = lo * p.tMG;
+    p.lNA = lo * p.tNA;
+    p.lK = lo * p.tK;
+    p.lAL = lo * p.tAL;
+    p.lH = lo * p.tH;
+    p.soln = load<V>(g.soln + c);
+    p.cecadj = load<V>(g.cecadj + c);
+    p.KC1 = load<V>(g.KC1 + c);
+    p.KC2 = load<V>(g.KC2 + c);
+    p.KC4 = load<V>(g.KC4 + c);
+    p.KC6 = load<V>(g.KC6 + c);
+    p.KC11 = load<V>(g.KC11 + c);
+  };
   // Element l hands compartment comp[l] back.
   auto hand_back = [&](int l) {
     const int c = comp[l];
@@ -216,14 +301,36 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     g.XAL[c] = elems(p.XAL)[l];
     g.XH[c] = elems(p.XH)[l];
   };
-  for (int l = 0; l < N; ++l) take(l);  // idle elements hold compartment 0
+  // Every element hands compartments c .. c+N-1 back.
+  auto hand_back_whole = [&](int c) {
+    store(g.CA + c, p.CA);
+    store(g.MG + c, p.MG);
+    store(g.NA + c, p.NA);
+    store(g.K + c, p.K);
+    store(g.AL + c, p.AL);
+    store(g.H + c, p.H);
+    store(g.XCA + c, p.XCA);
+    store(g.XMG + c, p.XMG);
+    store(g.XNA + c, p.XNA);
+    store(g.XK + c, p.XK);
+    store(g.XAL + c, p.XAL);
+    store(g.XH + c, p.XH);
+  };
+  if (whole)
+    take_whole(0);
+  else
+    for (int l = 0; l < N; ++l) take(l);  // idle elements hold compartment 0
   p.active = mask_of<V>(busy);
   p.r = zero;
 
   // Message m for the elements set in mask, at their own pass.
   auto note = [&](unsigned mask, unsigned char m) {
+    if (whole) {
+      g.msg[pass_of[0] - 1][m - 1] |= static_cast<unsigned long long>(mask) << comp[0];
+      return;
+    }
     for (int l = 0; l < N; ++l)
-      if (mask >> l & 1) g.msg[pass_of[l] - 1][comp[l]] = m;
+      if (mask >> l & 1) g.msg[pass_of[l] - 1][m - 1] |= 1ull << comp[l];
   };
 
   while (busy) {
@@ -257,7 +364,6 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
       const V S = p.AL, X = p.XAL;
       p.T = S + X;
       const V c3 = C * C * C;
-      p.xacc = p.T / splat<V>(1000.0);
       p.A = c3 * X * X * X - S;
       p.B = splat<V>(-3.0) * c3 * X * X - splat<V>(1.0);
       p.C = three * c3 * X;
@@ -273,6 +379,8 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
       if (const unsigned b = bits(fail)) note(b, 1);
       p.r = select(fail, splat<V>(-999.0), p.r);
       V bisecting = andnot(same, on);
+      // The tolerance only where a compartment bisects (most find no root).
+      if (bits(bisecting)) p.xacc = p.T / splat<V>(1000.0);
       for (int j = 1; j <= 40 && bits(bisecting); ++j) {
         const V dx = p.dx * splat<V>(0.5);
         const V xmid = p.rtb + dx;
@@ -298,14 +406,45 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     // Finished: converged in its second pass or later, or at its last pass.
     const unsigned settled = bits(moved < splat<V>(0.01) * p.cecadj);
     unsigned finished = 0;
-    for (int l = 0; l < N; ++l) {
-      if (!(busy >> l & 1)) continue;
-      if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
-        finished |= 1u << l;
-      else
-        ++pass_of[l];
+    if (whole && (pass_of[0] == ExchangeGroup::kPasses ||
+                  (pass_of[0] > 1 && (settled & p.all) == p.all))) {
+      finished = p.all;
+    } else if (whole && (pass_of[0] == 1 || (settled & p.all) == 0)) {
+      for (int l = 0; l < N; ++l) ++pass_of[l];
+      continue;
+    } else {
+      for (int l = 0; l < N; ++l) {
+        if (!(busy >> l & 1)) continue;
+        if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
+          finished |= 1u << l;
+        else
+          ++pass_of[l];
+      }
     }
     if (!finished) continue;
+    if (whole && finished == p.all) {
+      hand_back_whole(comp[0]);
+      if (next + N <= g.n) {
+        for (int l = 0; l < N; ++l) {
+          comp[l] = next + l;
+          pass_of[l] = 1;
+        }
+        take_whole(next);
+        next += N;
+        continue;
+      }
+      finished = 0;  // handed back already
+      for (int l = 0; l < N; ++l) {
+        if (next < g.n) {
+          comp[l] = next++;
+          pass_of[l] = 1;
+          take(l);
+        } else {
+          busy &= ~(1u << l);
+        }
+      }
+    }
+    whole = false;
     for (int l = 0; l < N; ++l) {
       if (!(finished >> l & 1)) continue;
       hand_back(l);
@@ -323,9 +462,16 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
 
 template <class V>
 void exchange_group(ExchangeGroup& g) {
-  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
-    for (int l = 0; l < g.n; ++l) g.msg[pass][l] = 0;
-  if (g.n > 0) exchange_stream<V>(g);
+  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) g.msg[pass][0] = g.msg[pass][1] = 0;
+  if (g.n <= 0) return;
+  using S = Lanes<typename V::I, 1>;
+  using One = Lanes<Portable, 1>;
+  int i = 0;
+  for (; i + S::N <= g.n; i += S::N) to_solution_units<S>(g, i);
+  for (; i < g.n; ++i) to_solution_units<One>(g, i);
+  exchange_stream<V>(g);
+  for (i = 0; i + S::N <= g.n; i += S::N) to_soil_units<S>(g, i);
+  for (; i < g.n; ++i) to_soil_units<One>(g, i);
 }
 
 // The elementary functions of detmath.h over arrays, n a multiple of V::N

@@ -302,6 +302,8 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
       xg.eXH[nx] = X.XH;
       xg.fac[nx] = fac;
       xg.cecadj[nx] = X.CEC * fac;
+      xg.KC1[nx] = (*L.K)[1];
+      xg.KC6[nx] = (*L.K)[6];
       xlog[nx] = L.log;
       ++nx;
     }
@@ -309,7 +311,8 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   xg.n = nx;
   // Every compartment exchanges, at its own index.
   const bool all_exchange = nx == n;
-  for (int pass = 1; pass <= 20; ++pass) {
+  constexpr int kPasses = 20;
+  for (int pass = 1; pass <= kPasses; ++pass) {
     // Activity coefficients, constants, water, carbonate, calcite, gypsum.
     // Free ions and aluminium (where the kernel left them: after the solids
     // of slow compartments).
@@ -325,12 +328,23 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
     // Concentration-based selectivity coefficients. With the Davies powers,
     // sqrt(g2) = g1^2 and cbrt(g3) = g1^3, so every conversion factor is a
     // power of g1 (KC = K / factor).
+    // Before the last pass only the exchange steps of the group use them,
+    // and of those only K2, K4 and K11 change (K1 and K6 are set once).
     for (int l = 0; l < n; ++l) {
       EquilLane& L = lanes[l];
       if (L.NN1 == 1) continue;
       const Selectivity& K = *L.K;
-      Selectivity& KC = *L.KC;
       const double g1 = g.v[SG::G1][l];
+      if (pass < kPasses && L.xi >= 0) {
+        const int xi = L.xi;
+        const double inv1 = 1.0 / g1;
+        xg.KC2[xi] = K[2] * g1;
+        xg.KC4[xi] = K[4] * g1;
+        xg.KC11[xi] = K[11] * (inv1 * inv1);
+        continue;
+      }
+      if (pass < kPasses && !L.exchange) continue;
+      Selectivity& KC = *L.KC;
       const double inv1 = 1.0 / g1, inv2 = inv1 * inv1;
       KC[1] = K[1];
       KC[6] = K[6];

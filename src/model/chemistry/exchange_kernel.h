@@ -54,13 +54,13 @@ KOVALIN_LANE_INLINE void xsolve_finish(const Block<V>& p, V delta, V T, V& S, V&
 }
 
 template <class V>
-__attribute__((noinline)) void xsolve1(const Block<V>& p, V C, V& S, V& X, V active) {
+KOVALIN_LANE_INLINE void xsolve1(const Block<V>& p, V C, V& S, V& X, V active) {
   const V T = S + X;
   xsolve_finish(p, (C * X - S) / (C + splat<V>(1.0)), T, S, X, active);
 }
 
 template <class V>
-__attribute__((noinline)) void xsolve2(const Block<V>& p, V C, V& S, V& X, V active) {
+KOVALIN_LANE_INLINE void xsolve2(const Block<V>& p, V C, V& S, V& X, V active) {
   const V T = S + X;
   const V c2 = C * C;
   const V b = splat<V>(2.0) * c2 * X + splat<V>(1.0);
@@ -86,7 +86,7 @@ KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, unsigned on, V n, V& s,
 }
 
 template <class V>
-__attribute__((noinline)) void change2(Block<V>& p) {
+KOVALIN_LANE_INLINE void change2(Block<V>& p) {
   const V one = splat<V>(1.0), zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
   const unsigned on = bits(p.active);
   const V w = two * (p.CA + p.MG) + three * p.AL + p.NA + p.K + p.H;
@@ -246,7 +246,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     elems(p.KC11)[l] = g.KC11[c];
   };
   // Every element takes compartments c .. c+N-1.
-  auto take_whole = [&](int c) {
+  auto take_whole = [&](int c) __attribute__((always_inline)) {
     p.CA = load<V>(g.CA + c);
     p.MG = load<V>(g.MG + c);
     p.NA = load<V>(g.NA + c);
@@ -302,7 +302,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     g.XH[c] = elems(p.XH)[l];
   };
   // Every element hands compartments c .. c+N-1 back.
-  auto hand_back_whole = [&](int c) {
+  auto hand_back_whole = [&](int c) __attribute__((always_inline)) {
     store(g.CA + c, p.CA);
     store(g.MG + c, p.MG);
     store(g.NA + c, p.NA);

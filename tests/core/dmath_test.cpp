@@ -4,6 +4,7 @@
 // every instruction set the processor offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -247,6 +248,39 @@ TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
         ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
             << simd_name(s.level) << " function " << fn << " at x = " << a[i];
       }
+    }
+  }
+}
+
+// pow_n (vector form, four at a time, the rest one by one) gives the bits
+// of pow for every argument pair: bases over the whole range with zeros,
+// negatives, subnormals, infinities and NaN; exponents fractional, integer,
+// odd, zero and huge; every length 0..9 so that each tail occurs.
+TEST(DeterministicMath, PowOfManyGivesTheBitsOfPow) {
+  std::mt19937_64 gen(21);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> x(5003), y(5003), out(5003);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = std::exp(u(gen) * 700.0) * (i % 5 == 0 ? -1.0 : 1.0);
+    y[i] = i % 3 == 0 ? std::round(u(gen) * 9.0) : u(gen) * (i % 2 ? 4.0 : 300.0);
+  }
+  const double xs[] = {0.0, -0.0, 1.0, -1.0, INFINITY, -INFINITY, NAN, 1e-310, 0.5, 2.0};
+  const double ys[] = {0.0, 1.0, -1.0, 3.0, -3.0, 0.5, 1e300, -INFINITY, NAN, 1.0 / 3.0};
+  for (int a = 0; a < 10; ++a)
+    for (int b = 0; b < 10; ++b) {
+      x[a * 10 + b] = xs[a];
+      y[a * 10 + b] = ys[b];
+    }
+  for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5003}) {
+    std::fill(out.begin(), out.end(), 42.0);
+    dm::pow_n(x.data(), y.data(), out.data(), n);
+    for (int i = 0; i < n; ++i) {
+      const double want = dm::pow(x[i], y[i]);
+      ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
+          << "n " << n << ": pow(" << x[i] << ", " << y[i] << ")";
+    }
+    if (n < 5003) {
+      EXPECT_EQ(out[n], 42.0) << "n " << n << ": wrote past the end";
     }
   }
 }

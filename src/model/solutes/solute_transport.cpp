@@ -118,11 +118,16 @@ void SOLC(ProcessModel& pm) {
   if (pm.frame.R9 == 3.0) q[NB] = 0.0;
 
   // Dispersion coefficients (including the water content) at the internodes.
-  std::array<double, MAXLAYERS + 2> Dc{};
+  // The powers of the internodes are computed together.
+  std::array<double, MAXLAYERS + 2> Dc{}, thm{}, e333{}, thm_pow{};
   for (int i = 2; i <= NB; ++i) {
-    const double thm = (Y[i] + W[i] + Y[i + 1] + W[i + 1]) / 4.0;
+    thm[i] = (Y[i] + W[i] + Y[i + 1] + W[i + 1]) / 4.0;
+    e333[i] = 3.33;
+  }
+  if (NB >= 2) dm::pow_n(thm.data() + 2, e333.data() + 2, thm_pow.data() + 2, NB - 1);
+  for (int i = 2; i <= NB; ++i) {
     const double ts = pm.water.TS[i];
-    Dc[i] = pm.heat.DIFO * dm::pow(thm, 3.33) / (ts * ts) + pm.soil.LAMBDA[i] * std::fabs(q[i]);
+    Dc[i] = pm.heat.DIFO * thm_pow[i] / (ts * ts) + pm.soil.LAMBDA[i] * std::fabs(q[i]);
   }
   Dc[1] = 0.0;
   Dc[NB] = 0.0;

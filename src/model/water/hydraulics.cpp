@@ -122,6 +122,101 @@ double DWC(const ProcessModel& pm, int i, double h) { return dwc_curve(pm, i, h,
 
 double DWC(const ProcessModel& pm, int i, double h, PowMemo& memo) { return dwc_curve(pm, i, h, &memo); }
 
+namespace {
+
+// Powers of several nodes gathered, computed together, then handed out.
+struct PowBatch {
+  std::array<double, MAXLAYERS + 1> x, y, p;
+  std::array<int, MAXLAYERS + 1> node;
+  int n = 0;
+  void add(int i, double xi, double yi) {
+    x[n] = xi;
+    y[n] = yi;
+    node[n] = i;
+    ++n;
+  }
+  void compute() { dm::pow_n(x.data(), y.data(), p.data(), n); }
+};
+
+// The power term pow(PS/A, -1/B) of nodes lo..hi in the power-law range,
+// from memo where the bits repeat; pw[i] is set for those nodes (the others
+// are left alone). power_law[i] tells which ones.
+void curve_powers(const ProcessModel& pm, int lo, int hi, const RLL& h, POWMEMO_PROFILE& memo,
+                  RLL& pw, BPROFILE& power_law) {
+  PowBatch b;
+  for (int i = lo; i <= hi; ++i) {
+    const double PS = std::min(h[i], pm.water.HM[i]);
+    power_law[i] = PS <= pm.water.RG[i];
+    if (!power_law[i]) continue;
+    const double x = PS / pm.water.AEV[i], y = -1.0 / pm.water.BCAM[i];
+    std::uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof x);
+    std::memcpy(&by, &y, sizeof y);
+    if (memo[i].set && memo[i].x == bx && memo[i].y == by)
+      pw[i] = memo[i].p;
+    else
+      b.add(i, x, y);
+  }
+  b.compute();
+  for (int k = 0; k < b.n; ++k) {
+    const int i = b.node[k];
+    pw[i] = b.p[k];
+    std::memcpy(&memo[i].x, &b.x[k], sizeof(double));
+    std::memcpy(&memo[i].y, &b.y[k], sizeof(double));
+    memo[i].p = b.p[k];
+    memo[i].set = true;
+  }
+}
+
+}  // namespace
+
+void THETA_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out, POWMEMO_PROFILE& memo) {
+  RLL pw;
+  BPROFILE power_law;
+  curve_powers(pm, lo, hi, h, memo, pw, power_law);
+  for (int i = lo; i <= hi; ++i) {
+    const double TS = pm.water.TS[i];
+    double th;
+    if (power_law[i]) {
+      th = TS * pw[i];
+      th = std::max(th, 1.5 * pm.hyd.VGNTR[i]);
+      out[i] = std::min(th, TS);
+    } else {
+      out[i] = THETA(pm, i, h[i]);
+    }
+  }
+}
+
+void DWC_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out, POWMEMO_PROFILE& memo) {
+  RLL pw;
+  BPROFILE power_law;
+  curve_powers(pm, lo, hi, h, memo, pw, power_law);
+  for (int i = lo; i <= hi; ++i) {
+    if (power_law[i]) {
+      const double PS = std::min(h[i], pm.water.HM[i]);
+      out[i] = pw[i] * (-pm.water.TS[i] / (PS * pm.water.BCAM[i]));
+    } else {
+      out[i] = DWC(pm, i, h[i]);
+    }
+  }
+}
+
+void HC_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out) {
+  PowBatch b;
+  for (int i = lo; i <= hi; ++i) {
+    const double PS = std::min(h[i], pm.water.HM[i]);
+    if (PS <= pm.water.RG[i])
+      b.add(i, pm.water.AEV[i] / PS, 2 + (2 + pm.water.RP[i]) / pm.water.BCAM[i]);
+    else
+      out[i] = HC(pm, i, h[i]);
+  }
+  b.compute();
+  for (int k = 0; k < b.n; ++k) {
+    const int i = b.node[k];
+    out[i] = pm.water.KS[i] * conductivity_factor(pm, i, pm.heat.TEM[i]) * b.p[k];
+  }
+}
+
 double POTL(double THETAACT, double THETARES, double THETASAT, double ALFA, double N, double M) {
   const double S = (THETAACT - THETARES) / (THETASAT - THETARES);
   if (!(S >= 0 && S <= 1)) potl_range_error();  // also catches NaN

@@ -44,6 +44,14 @@ double DWC(const ProcessModel& pm, int i, double h, PowMemo& memo);
 // computed and kept in memo.
 double pow_memo(PowMemo& memo, double x, double y);
 
+// The curve functions over the nodes lo..hi at once (potentials h[i], results
+// out[i], indices of the profile), each out[i] the bits of the single-node
+// function; the powers of the nodes are computed together (dm::pow_n).
+// THETA and DWC take and keep the power term in memo[i] as above.
+void THETA_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out, POWMEMO_PROFILE& memo);
+void DWC_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out, POWMEMO_PROFILE& memo);
+void HC_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out);
+
 // Potential (mm) at water content w by the inverse van Genuchten curve of node
 // i. A relative saturation outside [0, 1] raises InOutError("S<0 or >1 in
 // POTL()"). S = 0 gives POTL_DRY. A node without van Genuchten parameters

@@ -48,6 +48,7 @@ struct HydraulicState : VanGenuchtenParams {
   RLL STO{};   // storage change not carried by SPC (H - G) in the modified fixed-point form (-)
   RLL HE{};    // potential at the entry of the step (mm); a step solved again starts from it
   RLL KN{};    // conductivity of each node at its start-of-step potential (mm/d)
+  RLL HM2{};   // time-centred potential of an iteration (mm), at most HM
   // The power term of each node's retention curve at the last potential the
   // flow evaluated it (the end-of-step water content; the next step's first
   // capacity is taken at the same potential), and at the uptake limit HDRY.

@@ -121,7 +121,7 @@ void WATFLO(ProcessModel& pm) {
   // Conductivities at the start-of-step potentials; only node KK can change
   // during the iterations (fixed bottom head), so only it is re-evaluated.
   KN[1] = surface_conductivity(pm, G[1]);
-  for (int i = 2; i <= KK; ++i) KN[i] = HC(pm, i, G[i]);
+  HC_nodes(pm, 2, KK, G, KN);
   double gkk_at_kn = G[KK];
 
   // Uptake never dries a node below its water content at HDRY.
@@ -162,17 +162,20 @@ void WATFLO(ProcessModel& pm) {
 
       for (int i = 2; i <= KK - 1 && !saturated_range; ++i)
         if (H[i] > pm.water.HM[i] || G[i] > pm.water.HM[i]) saturated_range = true;
-      for (int i = 2; i <= KK - 1; ++i) {
-        if (saturated_range) {
+      if (saturated_range) {
+        for (int i = 2; i <= KK - 1; ++i) {
           const double dw = THETA(pm, i, H[i], hs.CURVEPOW[i]) - pm.water.W[i];
           double slope = DWC(pm, i, std::min(H[i], pm.water.HM[i]), hs.CURVEPOW[i]);
           if (H[i] > pm.water.HM[i] && H[i] != G[i]) slope = std::max(slope, dw / (H[i] - G[i]));
           hs.SPC[i] = slope;
           hs.STO[i] = dw - slope * (H[i] - G[i]);
-        } else {
-          hs.SPC[i] = DWC(pm, i, std::min((H[i] + G[i]) / 2, pm.water.HM[i]), hs.CURVEPOW[i]);
+        }
+      } else {
+        for (int i = 2; i <= KK - 1; ++i) {
+          hs.HM2[i] = std::min((H[i] + G[i]) / 2, pm.water.HM[i]);
           hs.STO[i] = 0;
         }
+        DWC_nodes(pm, 2, KK - 1, hs.HM2, hs.SPC, hs.CURVEPOW);
       }
 
       // Crank–Nicolson rows -K- H[i-1] + D H[i] - K+ H[i+1] = R, forward sweep.
@@ -240,8 +243,8 @@ void WATFLO(ProcessModel& pm) {
   }
 
   // Water contents and fluxes of the step.
+  THETA_nodes(pm, 1, KK - 1, H, pm.water.W, hs.CURVEPOW);
   for (int i = 1; i <= KK - 1; ++i) {
-    pm.water.W[i] = THETA(pm, i, H[i], hs.CURVEPOW[i]);
     pm.water.FLXDEN[i] = (1 - (H[i + 1] + G[i + 1] - H[i] - G[i]) / (2 * DLZ)) * B[i];
     pm.water.FLUX[i] = pm.water.FLXDEN[i] * DELT;
     pm.plant.TRANA += pm.water.A[i] * DLZ * DELT;

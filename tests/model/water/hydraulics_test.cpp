@@ -122,6 +122,42 @@ TEST(HydraulicFunctions, MemoisedCurveGivesTheBitsOfThePlainOne) {
     EXPECT_TRUE(same_bits(pow_memo(m, a[0], a[1]), dm::pow(a[0], a[1]))) << a[0] << " " << a[1];
 }
 
+// The functions over many nodes give each node the bits of the single-node
+// function: potentials in the power law, the parabola and above HM, nodes
+// with other curves, a frozen node, and a second call with some potentials
+// repeated (memo hits) and some changed.
+TEST(HydraulicFunctions, NodeRangeFunctionsGiveTheBitsOfTheSingleNodeOnes) {
+  auto pm = make_profile(14, 20.0);
+  for (int i = 1; i <= 14; ++i) {
+    pm->water.AEV[i] = -150.0 - 10.0 * i;
+    pm->water.BCAM[i] = 3.0 + 0.3 * i;
+  }
+  pm->heat.TEM[9] = -1.0;
+  WATDAT(*pm);
+  auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  RLL h{};
+  const double hs[] = {0, -50.0, -1e4, 3.0, -2.0, -250.0, -320.0, -700.0, -1.5e5, -30.0, -1e7, -0.5, -90.0, -400.0, -5.0};
+  for (int i = 1; i <= 14; ++i) h[i] = hs[i];
+  POWMEMO_PROFILE memo{};
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1)
+      for (int i = 1; i <= 14; i += 3) h[i] *= 1.01;  // others repeat
+    RLL t{}, d{}, k{};
+    THETA_nodes(*pm, 2, 13, h, t, memo);
+    DWC_nodes(*pm, 2, 13, h, d, memo);
+    HC_nodes(*pm, 2, 14, h, k);
+    for (int i = 2; i <= 13; ++i) {
+      SCOPED_TRACE("pass " + std::to_string(pass) + ", node " + std::to_string(i));
+      EXPECT_TRUE(same_bits(t[i], THETA(*pm, i, h[i])));
+      EXPECT_TRUE(same_bits(d[i], DWC(*pm, i, h[i])));
+      EXPECT_TRUE(same_bits(k[i], HC(*pm, i, h[i])));
+    }
+    EXPECT_TRUE(same_bits(k[14], HC(*pm, 14, h[14])));
+    EXPECT_EQ(t[1], 0.0);  // outside the range: untouched
+    EXPECT_EQ(t[14], 0.0);
+  }
+}
+
 TEST(HydraulicFunctions, ConductivityRestrictions) {
   auto pm = make_profile(12, 20.0);  // profile 200 mm, nodes 2..11
   const double h = -500.0;

@@ -1,7 +1,7 @@
-// The exchange step of a group of compartments in solution units, as plain
-// arrays, so that one kernel per instruction set can work on it (see
-// exchange_kernel.h). Each compartment's results are those of XCHANG2 on
-// that compartment alone, whatever the instruction set.
+// The exchange step of a group of compartments, as plain arrays, so that
+// one kernel per instruction set can work on it (see exchange_kernel.h).
+// Each compartment's results are those of XCHANG2 on that compartment
+// alone, whatever the instruction set.
 #pragma once
 
 #include "core/simd_level.h"
@@ -19,11 +19,6 @@ struct ExchangeGroup {
   // BD/THETA, the exchange capacity in solution units (CEC * fac) and the
   // concentration-based coefficients K1, K2, K4, K6 and K11, in.
   double fac[kMax], cecadj[kMax], KC1[kMax], KC2[kMax], KC4[kMax], KC6[kMax], KC11[kMax];
-  // Working state of the kernel: the exchanger in mol per litre of
-  // solution, the totals (solution + exchanger) and the solution charge.
-  double XCA[kMax], XMG[kMax], XNA[kMax], XK[kMax], XAL[kMax], XH[kMax];
-  double tCA[kMax], tMG[kMax], tNA[kMax], tK[kMax], tAL[kMax], tH[kMax];
-  double soln[kMax];
   // Messages, out: bit c of msg[pass][m - 1] is set when compartment c
   // raised message m in that pass (1 no root in the interval, 2 no
   // convergence).

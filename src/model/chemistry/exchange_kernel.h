@@ -28,6 +28,7 @@ struct Block {
   V lCA, lMG, lNA, lK, lAL, lH;        // 0.01 % of the totals
   V sXCA, sXMG, sXNA, sXK, sXAL, sXH;  // exchanger at the start of the pass
   V soln, cecadj;
+  V fac;  // BD/THETA
   V KC1, KC2, KC4, KC6, KC11;
   V active;  // mask of the compartments still exchanging
   unsigned all = 0;  // bits of every element
@@ -133,46 +134,6 @@ KOVALIN_LANE_INLINE double* elems(V& x) {
   return reinterpret_cast<double*>(&x);
 }
 
-// Compartments i .. i+T::N-1 of the group into mol per litre of solution:
-// the exchanger, the totals and the solution charge. (x * fac) * 0.5 is
-// (x * fac) / 2 exactly.
-template <class T>
-KOVALIN_LANE_INLINE void to_solution_units(ExchangeGroup& g, int i) {
-  const T fac = load<T>(g.fac + i);
-  const T half = splat<T>(0.5), two = splat<T>(2.0), three = splat<T>(3.0);
-  const T CA = load<T>(g.CA + i), MG = load<T>(g.MG + i), NA = load<T>(g.NA + i),
-          K = load<T>(g.K + i), AL = load<T>(g.AL + i), H = load<T>(g.H + i);
-  const T xca = load<T>(g.eXCA + i) * fac * half, xmg = load<T>(g.eXMG + i) * fac * half,
-          xna = load<T>(g.eXNA + i) * fac, xk = load<T>(g.eXK + i) * fac,
-          xal = load<T>(g.eXAL + i) * fac / three, xh = load<T>(g.eXH + i) * fac;
-  store(g.XCA + i, xca);
-  store(g.XMG + i, xmg);
-  store(g.XNA + i, xna);
-  store(g.XK + i, xk);
-  store(g.XAL + i, xal);
-  store(g.XH + i, xh);
-  store(g.tCA + i, CA + xca);
-  store(g.tMG + i, MG + xmg);
-  store(g.tNA + i, NA + xna);
-  store(g.tK + i, K + xk);
-  store(g.tAL + i, AL + xal);
-  store(g.tH + i, H + xh);
-  store(g.soln + i, two * (CA + MG) + three * AL + NA + K + H);
-}
-
-// Compartments i .. i+T::N-1 of the exchanger back to eq/kg.
-template <class T>
-KOVALIN_LANE_INLINE void to_soil_units(ExchangeGroup& g, int i) {
-  const T fac = load<T>(g.fac + i);
-  const T two = splat<T>(2.0), three = splat<T>(3.0);
-  store(g.eXCA + i, load<T>(g.XCA + i) * two / fac);
-  store(g.eXMG + i, load<T>(g.XMG + i) * two / fac);
-  store(g.eXNA + i, load<T>(g.XNA + i) / fac);
-  store(g.eXK + i, load<T>(g.XK + i) / fac);
-  store(g.eXAL + i, load<T>(g.XAL + i) * three / fac);
-  store(g.eXH + i, load<T>(g.XH + i) / fac);
-}
-
 // The exchange passes of every compartment of the group. Each element of
 // the lane type runs one compartment at a time; an element whose
 // compartment has finished its passes (converged or at the last pass)
@@ -204,40 +165,50 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
   bool whole = g.n >= N;
   const V zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
   const V hi = splat<V>(0.9999), lo = splat<V>(0.0001);
-  // Element l takes compartment comp[l].
+  // Element l takes compartment comp[l], in mol per litre of solution
+  // (x * fac / 2 is x * fac * 0.5 exactly; x * fac / 3 stays a division).
   auto take = [&](int l) {
     const int c = comp[l];
-    elems(p.CA)[l] = g.CA[c];
-    elems(p.MG)[l] = g.MG[c];
-    elems(p.NA)[l] = g.NA[c];
-    elems(p.K)[l] = g.K[c];
-    elems(p.AL)[l] = g.AL[c];
-    elems(p.H)[l] = g.H[c];
-    elems(p.XCA)[l] = g.XCA[c];
-    elems(p.XMG)[l] = g.XMG[c];
-    elems(p.XNA)[l] = g.XNA[c];
-    elems(p.XK)[l] = g.XK[c];
-    elems(p.XAL)[l] = g.XAL[c];
-    elems(p.XH)[l] = g.XH[c];
-    elems(p.tCA)[l] = g.tCA[c];
-    elems(p.tMG)[l] = g.tMG[c];
-    elems(p.tNA)[l] = g.tNA[c];
-    elems(p.tK)[l] = g.tK[c];
-    elems(p.tAL)[l] = g.tAL[c];
-    elems(p.tH)[l] = g.tH[c];
-    elems(p.hCA)[l] = 0.9999 * g.tCA[c];
-    elems(p.hMG)[l] = 0.9999 * g.tMG[c];
-    elems(p.hNA)[l] = 0.9999 * g.tNA[c];
-    elems(p.hK)[l] = 0.9999 * g.tK[c];
-    elems(p.hAL)[l] = 0.9999 * g.tAL[c];
-    elems(p.hH)[l] = 0.9999 * g.tH[c];
-    elems(p.lCA)[l] = 0.0001 * g.tCA[c];
-    elems(p.lMG)[l] = 0.0001 * g.tMG[c];
-    elems(p.lNA)[l] = 0.0001 * g.tNA[c];
-    elems(p.lK)[l] = 0.0001 * g.tK[c];
-    elems(p.lAL)[l] = 0.0001 * g.tAL[c];
-    elems(p.lH)[l] = 0.0001 * g.tH[c];
-    elems(p.soln)[l] = g.soln[c];
+    const double fac = g.fac[c];
+    const double CA = g.CA[c], MG = g.MG[c], NA = g.NA[c], K = g.K[c], AL = g.AL[c],
+                 H = g.H[c];
+    const double xca = g.eXCA[c] * fac / 2.0, xmg = g.eXMG[c] * fac / 2.0,
+                 xna = g.eXNA[c] * fac, xk = g.eXK[c] * fac, xal = g.eXAL[c] * fac / 3.0,
+                 xh = g.eXH[c] * fac;
+    const double tca = CA + xca, tmg = MG + xmg, tna = NA + xna, tk = K + xk, tal = AL + xal,
+                 th = H + xh;
+    elems(p.CA)[l] = CA;
+    elems(p.MG)[l] = MG;
+    elems(p.NA)[l] = NA;
+    elems(p.K)[l] = K;
+    elems(p.AL)[l] = AL;
+    elems(p.H)[l] = H;
+    elems(p.XCA)[l] = xca;
+    elems(p.XMG)[l] = xmg;
+    elems(p.XNA)[l] = xna;
+    elems(p.XK)[l] = xk;
+    elems(p.XAL)[l] = xal;
+    elems(p.XH)[l] = xh;
+    elems(p.tCA)[l] = tca;
+    elems(p.tMG)[l] = tmg;
+    elems(p.tNA)[l] = tna;
+    elems(p.tK)[l] = tk;
+    elems(p.tAL)[l] = tal;
+    elems(p.tH)[l] = th;
+    elems(p.hCA)[l] = 0.9999 * tca;
+    elems(p.hMG)[l] = 0.9999 * tmg;
+    elems(p.hNA)[l] = 0.9999 * tna;
+    elems(p.hK)[l] = 0.9999 * tk;
+    elems(p.hAL)[l] = 0.9999 * tal;
+    elems(p.hH)[l] = 0.9999 * th;
+    elems(p.lCA)[l] = 0.0001 * tca;
+    elems(p.lMG)[l] = 0.0001 * tmg;
+    elems(p.lNA)[l] = 0.0001 * tna;
+    elems(p.lK)[l] = 0.0001 * tk;
+    elems(p.lAL)[l] = 0.0001 * tal;
+    elems(p.lH)[l] = 0.0001 * th;
+    elems(p.soln)[l] = 2.0 * (CA + MG) + 3.0 * AL + NA + K + H;
+    elems(p.fac)[l] = fac;
     elems(p.cecadj)[l] = g.cecadj[c];
     elems(p.KC1)[l] = g.KC1[c];
     elems(p.KC2)[l] = g.KC2[c];
@@ -245,26 +216,28 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     elems(p.KC6)[l] = g.KC6[c];
     elems(p.KC11)[l] = g.KC11[c];
   };
-  // Every element takes compartments c .. c+N-1.
+  // Every element takes compartments c .. c+N-1 (as take).
   auto take_whole = [&](int c) __attribute__((always_inline)) {
+    const V fac = load<V>(g.fac + c), half = splat<V>(0.5);
+    p.fac = fac;
     p.CA = load<V>(g.CA + c);
     p.MG = load<V>(g.MG + c);
     p.NA = load<V>(g.NA + c);
     p.K = load<V>(g.K + c);
     p.AL = load<V>(g.AL + c);
     p.H = load<V>(g.H + c);
-    p.XCA = load<V>(g.XCA + c);
-    p.XMG = load<V>(g.XMG + c);
-    p.XNA = load<V>(g.XNA + c);
-    p.XK = load<V>(g.XK + c);
-    p.XAL = load<V>(g.XAL + c);
-    p.XH = load<V>(g.XH + c);
-    p.tCA = load<V>(g.tCA + c);
-    p.tMG = load<V>(g.tMG + c);
-    p.tNA = load<V>(g.tNA + c);
-    p.tK = load<V>(g.tK + c);
-    p.tAL = load<V>(g.tAL + c);
-    p.tH = load<V>(g.tH + c);
+    p.XCA = load<V>(g.eXCA + c) * fac * half;
+    p.XMG = load<V>(g.eXMG + c) * fac * half;
+    p.XNA = load<V>(g.eXNA + c) * fac;
+    p.XK = load<V>(g.eXK + c) * fac;
+    p.XAL = load<V>(g.eXAL + c) * fac / three;
+    p.XH = load<V>(g.eXH + c) * fac;
+    p.tCA = p.CA + p.XCA;
+    p.tMG = p.MG + p.XMG;
+    p.tNA = p.NA + p.XNA;
+    p.tK = p.K + p.XK;
+    p.tAL = p.AL + p.XAL;
+    p.tH = p.H + p.XH;
     p.hCA = hi * p.tCA;
     p.hMG = hi * p.tMG;
     p.hNA = hi * p.tNA;
@@ -277,7 +250,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     p.lK = lo * p.tK;
     p.lAL = lo * p.tAL;
     p.lH = lo * p.tH;
-    p.soln = load<V>(g.soln + c);
+    p.soln = two * (p.CA + p.MG) + three * p.AL + p.NA + p.K + p.H;
     p.cecadj = load<V>(g.cecadj + c);
     p.KC1 = load<V>(g.KC1 + c);
     p.KC2 = load<V>(g.KC2 + c);
@@ -285,23 +258,24 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     p.KC6 = load<V>(g.KC6 + c);
     p.KC11 = load<V>(g.KC11 + c);
   };
-  // Element l hands compartment comp[l] back.
+  // Element l hands compartment comp[l] back, the exchanger in eq/kg.
   auto hand_back = [&](int l) {
     const int c = comp[l];
+    const double fac = elems(p.fac)[l];
     g.CA[c] = elems(p.CA)[l];
     g.MG[c] = elems(p.MG)[l];
     g.NA[c] = elems(p.NA)[l];
     g.K[c] = elems(p.K)[l];
     g.AL[c] = elems(p.AL)[l];
     g.H[c] = elems(p.H)[l];
-    g.XCA[c] = elems(p.XCA)[l];
-    g.XMG[c] = elems(p.XMG)[l];
-    g.XNA[c] = elems(p.XNA)[l];
-    g.XK[c] = elems(p.XK)[l];
-    g.XAL[c] = elems(p.XAL)[l];
-    g.XH[c] = elems(p.XH)[l];
+    g.eXCA[c] = elems(p.XCA)[l] * 2.0 / fac;
+    g.eXMG[c] = elems(p.XMG)[l] * 2.0 / fac;
+    g.eXNA[c] = elems(p.XNA)[l] / fac;
+    g.eXK[c] = elems(p.XK)[l] / fac;
+    g.eXAL[c] = elems(p.XAL)[l] * 3.0 / fac;
+    g.eXH[c] = elems(p.XH)[l] / fac;
   };
-  // Every element hands compartments c .. c+N-1 back.
+  // Every element hands compartments c .. c+N-1 back (as hand_back).
   auto hand_back_whole = [&](int c) __attribute__((always_inline)) {
     store(g.CA + c, p.CA);
     store(g.MG + c, p.MG);
@@ -309,12 +283,12 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     store(g.K + c, p.K);
     store(g.AL + c, p.AL);
     store(g.H + c, p.H);
-    store(g.XCA + c, p.XCA);
-    store(g.XMG + c, p.XMG);
-    store(g.XNA + c, p.XNA);
-    store(g.XK + c, p.XK);
-    store(g.XAL + c, p.XAL);
-    store(g.XH + c, p.XH);
+    store(g.eXCA + c, p.XCA * two / p.fac);
+    store(g.eXMG + c, p.XMG * two / p.fac);
+    store(g.eXNA + c, p.XNA / p.fac);
+    store(g.eXK + c, p.XK / p.fac);
+    store(g.eXAL + c, p.XAL * three / p.fac);
+    store(g.eXH + c, p.XH / p.fac);
   };
   if (whole)
     take_whole(0);
@@ -463,15 +437,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
 template <class V>
 void exchange_group(ExchangeGroup& g) {
   for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) g.msg[pass][0] = g.msg[pass][1] = 0;
-  if (g.n <= 0) return;
-  using S = Lanes<typename V::I, 1>;
-  using One = Lanes<Portable, 1>;
-  int i = 0;
-  for (; i + S::N <= g.n; i += S::N) to_solution_units<S>(g, i);
-  for (; i < g.n; ++i) to_solution_units<One>(g, i);
-  exchange_stream<V>(g);
-  for (i = 0; i + S::N <= g.n; i += S::N) to_soil_units<S>(g, i);
-  for (; i < g.n; ++i) to_soil_units<One>(g, i);
+  if (g.n > 0) exchange_stream<V>(g);
 }
 
 // The elementary functions of detmath.h over arrays, n a multiple of V::N

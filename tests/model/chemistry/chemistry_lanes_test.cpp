@@ -230,51 +230,60 @@ TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
 }
 
 TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
-  // Eleven exchange steps from different states, alone and side by side;
-  // some states make the Al-Na bisection fail (reported in the log).
-  auto alone = test::chemistry_model();
-  auto together = test::chemistry_model();
-  const int n = 11;
-  FreeCations sol[n];
-  Exchanger ex[n], ex2[n];
-  Selectivity kc[n];
-  ExchangeLane lanes[n];
-  ExchangeMessages logs[n];
-  for (int l = 0; l < n; ++l) {
-    const double x = l / (n - 1.0);
-    sol[l] = FreeCations{1e-3 * (1 + x), 5e-4, 2e-3 * (1 - 0.5 * x), 3e-4, 1e-6 * (1 + 100 * x),
-                         1e-6};
-    ex[l] = Exchanger{0.06, 0.015, 0.004 * (1 + x), 0.002, 0.01 * (1 - x) + 1e-50, 0.003, 0.1};
-    kc[l].fill(1.0);
-    kc[l][1] = 1.0 + x;
-    kc[l][2] = 0.2;
-    kc[l][4] = 1.5;
-    kc[l][6] = 0.13;
-    kc[l][11] = (l % 4 == 3) ? 1e-30 : 2.5 * (1 + x);
-    ex2[l] = ex[l];
-    lanes[l].sol = sol[l];
-    lanes[l].ex = &ex2[l];
-    lanes[l].KC = &kc[l];
-    lanes[l].BD = 1.3 + 0.02 * l;
-    lanes[l].THETA = 0.3 - 0.01 * l;
-    lanes[l].log = &logs[l];
+  // Exchange steps from different states, alone and side by side, in groups
+  // smaller and larger than the elements of a vector (so that elements take
+  // single compartments and whole vectors of them), on every instruction
+  // set; some states make the Al-Na bisection fail (reported in the log).
+  for (int n : {11, 40}) {
+    for (SimdLevel level :
+         {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+      if (!simd_supported(level)) continue;
+      SCOPED_TRACE(std::to_string(n) + " compartments, set " + simd_name(level));
+      auto alone = test::chemistry_model();
+      auto together = test::chemistry_model();
+      together->link.SIMD = level;
+      std::vector<FreeCations> sol(n);
+      std::vector<Exchanger> ex(n), ex2(n);
+      std::vector<Selectivity> kc(n);
+      std::vector<ExchangeLane> lanes(n);
+      std::vector<ExchangeMessages> logs(n);
+      for (int l = 0; l < n; ++l) {
+        const double x = l / (n - 1.0);
+        sol[l] = FreeCations{1e-3 * (1 + x), 5e-4, 2e-3 * (1 - 0.5 * x), 3e-4,
+                             1e-6 * (1 + 100 * x), 1e-6};
+        ex[l] = Exchanger{0.06, 0.015, 0.004 * (1 + x), 0.002, 0.01 * (1 - x) + 1e-50, 0.003, 0.1};
+        kc[l].fill(1.0);
+        kc[l][1] = 1.0 + x;
+        kc[l][2] = 0.2;
+        kc[l][4] = 1.5;
+        kc[l][6] = 0.13;
+        kc[l][11] = (l % 4 == 3) ? 1e-30 : 2.5 * (1 + x);
+        ex2[l] = ex[l];
+        lanes[l].sol = sol[l];
+        lanes[l].ex = &ex2[l];
+        lanes[l].KC = &kc[l];
+        lanes[l].BD = 1.3 + 0.02 * (l % 11);
+        lanes[l].THETA = 0.3 - 0.01 * (l % 11);
+        lanes[l].log = &logs[l];
+      }
+      for (int l = 0; l < n; ++l)
+        XCHANG2(*alone, sol[l], ex[l], lanes[l].BD, lanes[l].THETA, kc[l], 0);
+      XCHANG2_lanes(*together, lanes.data(), n);
+      for (int l = 0; l < n; ++l) replay_exchange_messages(*together, logs[l]);
+      for (int l = 0; l < n; ++l) {
+        SCOPED_TRACE("lane " + std::to_string(l));
+        for (auto f : {&FreeCations::CA, &FreeCations::MG, &FreeCations::NA, &FreeCations::K,
+                       &FreeCations::AL, &FreeCations::H})
+          EXPECT_TRUE(same_bits(sol[l].*f, lanes[l].sol.*f));
+        for (auto f : {&Exchanger::XCA, &Exchanger::XMG, &Exchanger::XNA, &Exchanger::XK,
+                       &Exchanger::XAL, &Exchanger::XH})
+          EXPECT_TRUE(same_bits(ex[l].*f, ex2[l].*f));
+      }
+      EXPECT_EQ(alone->io.COUNT10, together->io.COUNT10);
+      EXPECT_EQ(alone->io.LAST100, together->io.LAST100);
+      EXPECT_GT(alone->io.COUNT10, 1);  // the bisection messages were exercised
+    }
   }
-  for (int l = 0; l < n; ++l)
-    XCHANG2(*alone, sol[l], ex[l], lanes[l].BD, lanes[l].THETA, kc[l], 0);
-  XCHANG2_lanes(*together, lanes, n);
-  for (int l = 0; l < n; ++l) replay_exchange_messages(*together, logs[l]);
-  for (int l = 0; l < n; ++l) {
-    SCOPED_TRACE("lane " + std::to_string(l));
-    for (auto f : {&FreeCations::CA, &FreeCations::MG, &FreeCations::NA, &FreeCations::K,
-                   &FreeCations::AL, &FreeCations::H})
-      EXPECT_TRUE(same_bits(sol[l].*f, lanes[l].sol.*f));
-    for (auto f : {&Exchanger::XCA, &Exchanger::XMG, &Exchanger::XNA, &Exchanger::XK,
-                   &Exchanger::XAL, &Exchanger::XH})
-      EXPECT_TRUE(same_bits(ex[l].*f, ex2[l].*f));
-  }
-  EXPECT_EQ(alone->io.COUNT10, together->io.COUNT10);
-  EXPECT_EQ(alone->io.LAST100, together->io.LAST100);
-  EXPECT_GT(alone->io.COUNT10, 1);  // the bisection messages were exercised
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
       v(SG::BALION) = (u(rng) - 0.5) * 1e-3;
     }
     std::vector<std::unique_ptr<SG>> runs;
-    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel level :
+         {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
       if (!simd_supported(level)) continue;
       auto g = std::make_unique<SG>(*ref);
       const SpeciationKernel kernel = speciation_kernel(level);

@@ -375,24 +375,34 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
       xsolve_finish(p, delta, p.T, p.AL, p.XAL, on);
       change2(p);
     }
-    const V moved = fabs(p.XCA - p.sXCA) + fabs(p.XMG - p.sXMG) + fabs(p.XNA - p.sXNA) +
-                    fabs(p.XK - p.sXK) + fabs(p.XAL - p.sXAL) + fabs(p.XH - p.sXH);
     // Finished: converged in its second pass or later, or at its last pass.
-    const unsigned settled = bits(moved < splat<V>(0.01) * p.cecadj);
+    auto settled_bits = [&]() __attribute__((always_inline)) {
+      const V moved = fabs(p.XCA - p.sXCA) + fabs(p.XMG - p.sXMG) + fabs(p.XNA - p.sXNA) +
+                      fabs(p.XK - p.sXK) + fabs(p.XAL - p.sXAL) + fabs(p.XH - p.sXH);
+      return bits(moved < splat<V>(0.01) * p.cecadj);
+    };
     unsigned finished = 0;
-    if (whole && (pass_of[0] == ExchangeGroup::kPasses ||
-                  (pass_of[0] > 1 && (settled & p.all) == p.all))) {
-      finished = p.all;
-    } else if (whole && (pass_of[0] == 1 || (settled & p.all) == 0)) {
+    if (whole && pass_of[0] == 1) {
       for (int l = 0; l < N; ++l) ++pass_of[l];
       continue;
+    }
+    if (whole && pass_of[0] == ExchangeGroup::kPasses) {
+      finished = p.all;
     } else {
-      for (int l = 0; l < N; ++l) {
-        if (!(busy >> l & 1)) continue;
-        if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
-          finished |= 1u << l;
-        else
-          ++pass_of[l];
+      const unsigned settled = settled_bits();
+      if (whole && (settled & p.all) == p.all) {
+        finished = p.all;
+      } else if (whole && (settled & p.all) == 0) {
+        for (int l = 0; l < N; ++l) ++pass_of[l];
+        continue;
+      } else {
+        for (int l = 0; l < N; ++l) {
+          if (!(busy >> l & 1)) continue;
+          if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
+            finished |= 1u << l;
+          else
+            ++pass_of[l];
+        }
       }
     }
     if (!finished) continue;

@@ -318,13 +318,11 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
     // of slow compartments).
     // (A padding element may be slow too: its block waits for the stage Free.)
     kernel(g, SpeciationStage::Solids);
-    bool slow = false;
-    for (int l = 0; l < SG::kPad; ++l)
-      if (g.v[SG::slow][l] != 0.0) {
-        if (l < n) solids_scalar(g, l);
-        slow = true;
-      }
-    if (slow) kernel(g, SpeciationStage::Free);
+    if (g.any_slow) {
+      for (int l = 0; l < n; ++l)
+        if (g.v[SG::slow][l] != 0.0) solids_scalar(g, l);
+      kernel(g, SpeciationStage::Free);
+    }
     // Concentration-based selectivity coefficients. With the Davies powers,
     // sqrt(g2) = g1^2 and cbrt(g3) = g1^3, so every conversion factor is a
     // power of g1 (KC = K / factor).

@@ -41,6 +41,9 @@ struct SpeciationGroup {
     kFields
   };
   int n = 0;  // compartments in use
+  // Set by the stage Solids: some block has an element left to the scalar
+  // solids step (a padding element included; its block then waits for Free).
+  bool any_slow = false;
   alignas(64) double v[kFields][kPad];
 
   double* operator[](Field f) { return v[f]; }

@@ -251,6 +251,7 @@ KOVALIN_LANE_INLINE void stage_species(const At<V>& a) {
 template <class V>
 void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
   const V all = c_<V>(0.0) == c_<V>(0.0);
+  if (stage == SpeciationStage::Solids) g.any_slow = false;
   for (int off = 0; off < g.n; off += V::N) {
     const At<V> a{g, off};
     switch (stage) {
@@ -258,6 +259,8 @@ void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
         if (bits(stage_solids(a)) == 0) {
           free_ions(a, all);
           aluminium(a, all);
+        } else {
+          g.any_slow = true;
         }
         break;
       case SpeciationStage::Free:

@@ -292,16 +292,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
     L.xi = -1;
     if (L.exchange && L.NN1 == 0) {
       L.xi = nx;
-      const Exchanger& X = L.s->X;
-      const double fac = L.BD / L.THETA;
-      xg.eXCA[nx] = X.XCA;
-      xg.eXMG[nx] = X.XMG;
-      xg.eXNA[nx] = X.XNA;
-      xg.eXK[nx] = X.XK;
-      xg.eXAL[nx] = X.XAL;
-      xg.eXH[nx] = X.XH;
-      xg.fac[nx] = fac;
-      xg.cecadj[nx] = X.CEC * fac;
+      put_exchanger(xg, nx, L.s->X, L.BD / L.THETA);
       xg.KC1[nx] = (*L.K)[1];
       xg.KC6[nx] = (*L.K)[6];
       xlog[nx] = L.log;
@@ -417,13 +408,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   for (int l = 0; l < n; ++l) {
     const int xi = lanes[l].xi;
     if (xi < 0) continue;
-    Exchanger& X = lanes[l].s->X;
-    X.XCA = xg.eXCA[xi];
-    X.XMG = xg.eXMG[xi];
-    X.XNA = xg.eXNA[xi];
-    X.XK = xg.eXK[xi];
-    X.XAL = xg.eXAL[xi];
-    X.XH = xg.eXH[xi];
+    get_exchanger(xg, xi, lanes[l].s->X);
   }
   group_out(g, lanes, n);
 }

@@ -243,22 +243,13 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
     g.n = std::min(ExchangeGroup::kMax, n - i0);
     for (int l = 0; l < g.n; ++l) {
       const ExchangeLane& L = ls[l];
-      const Exchanger& ex = *L.ex;
-      const double fac = L.BD / L.THETA;
       g.CA[l] = L.sol.CA;
       g.MG[l] = L.sol.MG;
       g.NA[l] = L.sol.NA;
       g.K[l] = L.sol.K;
       g.AL[l] = L.sol.AL;
       g.H[l] = L.sol.H;
-      g.eXCA[l] = ex.XCA;
-      g.eXMG[l] = ex.XMG;
-      g.eXNA[l] = ex.XNA;
-      g.eXK[l] = ex.XK;
-      g.eXAL[l] = ex.XAL;
-      g.eXH[l] = ex.XH;
-      g.fac[l] = fac;
-      g.cecadj[l] = ex.CEC * fac;
+      put_exchanger(g, l, *L.ex, L.BD / L.THETA);
       g.KC1[l] = (*L.KC)[1];
       g.KC2[l] = (*L.KC)[2];
       g.KC4[l] = (*L.KC)[4];
@@ -270,13 +261,7 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {
     for (int l = 0; l < g.n; ++l) {
       ExchangeLane& L = ls[l];
       L.sol = FreeCations{g.CA[l], g.MG[l], g.NA[l], g.K[l], g.AL[l], g.H[l]};
-      Exchanger& ex = *L.ex;
-      ex.XCA = g.eXCA[l];
-      ex.XMG = g.eXMG[l];
-      ex.XNA = g.eXNA[l];
-      ex.XK = g.eXK[l];
-      ex.XAL = g.eXAL[l];
-      ex.XH = g.eXH[l];
+      get_exchanger(g, l, *L.ex);
     }
   }
 }

@@ -20,6 +20,28 @@ struct Exchanger {
   double XCA = 0, XMG = 0, XNA = 0, XK = 0, XAL = 0, XH = 0, CEC = 0;
 };
 
+// Compartment i of group g takes exchanger X (eq/kg) at BD/THETA = fac: the
+// exchanged amounts, fac and the capacity in solution units.
+inline void put_exchanger(ExchangeGroup& g, int i, const Exchanger& X, double fac) {
+  g.eXCA[i] = X.XCA;
+  g.eXMG[i] = X.XMG;
+  g.eXNA[i] = X.XNA;
+  g.eXK[i] = X.XK;
+  g.eXAL[i] = X.XAL;
+  g.eXH[i] = X.XH;
+  g.fac[i] = fac;
+  g.cecadj[i] = X.CEC * fac;
+}
+// The exchanged amounts (eq/kg) of compartment i of group g back into X.
+inline void get_exchanger(const ExchangeGroup& g, int i, Exchanger& X) {
+  X.XCA = g.eXCA[i];
+  X.XMG = g.eXMG[i];
+  X.XNA = g.eXNA[i];
+  X.XK = g.eXK[i];
+  X.XAL = g.eXAL[i];
+  X.XH = g.eXH[i];
+}
+
 // Gapon selectivity coefficients K1..K15 (index 1..15; index 0 unused).
 // Each is the ratio of solution concentrations (or activities) raised to
 // 1/charge times the inverse ratio of exchangeable equivalents:

@@ -1,8 +1,43 @@
 #include "core/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace kovalin {
+
+namespace {
+
+// How long a thread polls before it sleeps: longer than the usual gap
+// between two jobs of the daily model, short enough that an idle run
+// leaves the cores alone almost at once.
+constexpr std::chrono::microseconds kPoll{500};
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Polls until ready() holds or the polling time is up; true when it holds.
+template <class Ready>
+bool poll(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kPoll;
+  for (;;) {
+    for (int k = 0; k < 64; ++k) {
+      if (ready()) return true;
+      relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
+
+}  // namespace
 
 int WorkerPool::cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
@@ -38,15 +73,22 @@ void WorkerPool::take_tasks(std::unique_lock<std::mutex>& lock) {
       error_ = e;
       error_task_ = i;
     }
-    if (++finished_ == tasks_) done_.notify_all();
+    if (++finished_ == tasks_ && caller_sleeping_) done_.notify_all();
   }
 }
 
 void WorkerPool::work() {
   std::unique_lock<std::mutex> lock(m_);
-  unsigned seen = generation_;
+  unsigned seen = 0;  // jobs can start before this thread does
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+    if (!stop_ && generation_ == seen) {
+      lock.unlock();
+      poll([&] { return stop_.load() || generation_.load() != seen; });
+      lock.lock();
+      ++sleeping_;
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      --sleeping_;
+    }
     if (stop_) return;
     seen = generation_;
     take_tasks(lock);
@@ -66,11 +108,19 @@ void WorkerPool::run(int n, const std::function<void(int)>& f) {
   finished_ = 0;
   error_ = nullptr;
   ++generation_;
-  wake_.notify_all();
+  if (sleeping_ > 0) wake_.notify_all();
   take_tasks(lock);
-  done_.wait(lock, [&] { return finished_ == tasks_; });
+  if (finished_ != tasks_) {
+    lock.unlock();
+    poll([&] { return finished_.load() == n; });
+    lock.lock();
+    caller_sleeping_ = true;
+    done_.wait(lock, [&] { return finished_ == tasks_; });
+    caller_sleeping_ = false;
+  }
   job_ = nullptr;
-  tasks_ = next_ = finished_ = 0;
+  tasks_ = next_ = 0;
+  finished_ = 0;
   if (error_) {
     std::exception_ptr e = error_;
     error_ = nullptr;

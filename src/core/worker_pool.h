@@ -3,8 +3,14 @@
 // and the workers, and returns when all have finished. Which thread runs a
 // task is not fixed, so a task writes only its own results; the caller
 // reads them afterwards in task order.
+//
+// Jobs come in quick succession (thousands a simulated year, a fraction of
+// a millisecond apart), and waking a sleeping thread costs much more than
+// that on virtual machines. So an idle worker, and a caller waiting for the
+// last task, first poll for a short while and only then sleep.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -41,9 +47,15 @@ class WorkerPool {
   std::mutex m_;
   std::condition_variable wake_, done_;
   const std::function<void(int)>* job_ = nullptr;
-  int tasks_ = 0, next_ = 0, finished_ = 0;
-  unsigned generation_ = 0;
-  bool stop_ = false;
+  int tasks_ = 0, next_ = 0;
+  // Written under m_; also read without it while polling.
+  std::atomic<int> finished_{0};
+  std::atomic<unsigned> generation_{0};
+  std::atomic<bool> stop_{false};
+  // Threads asleep on wake_ / done_, so that a notify is sent only when
+  // someone sleeps (written and read under m_).
+  int sleeping_ = 0;
+  bool caller_sleeping_ = false;
   std::exception_ptr error_;
   int error_task_ = 0;
 };

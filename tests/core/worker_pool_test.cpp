@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -53,6 +55,49 @@ TEST(WorkerPool, TaskFailureReachesTheCallerAfterAllTasks) {
   std::atomic<int> again{0};
   pool.run(5, [&](int) { again++; });
   EXPECT_EQ(again.load(), 5);
+}
+
+// Every thread of the pool takes part in every job, the first one (started
+// before the worker may have begun to run) and each of many jobs in quick
+// succession: task 0 waits for task 1 to start, so a worker that sleeps
+// through a job leaves task 0 waiting in vain.
+TEST(WorkerPool, EveryThreadJoinsEachOfManyQuickJobs) {
+  using Clock = std::chrono::steady_clock;
+  for (int round = 0; round < 20; ++round) {
+    WorkerPool pool(2);
+    for (int job = 0; job < (round == 0 ? 2000 : 1); ++job) {
+      std::atomic<bool> second_started{false};
+      bool met = false;
+      pool.run(2, [&](int i) {
+        if (i == 1) {
+          second_started = true;
+          return;
+        }
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (!second_started && Clock::now() < until) std::this_thread::yield();
+        met = second_started;
+      });
+      ASSERT_TRUE(met) << "round " << round << ", job " << job << ": task 1 did not run alongside task 0";
+    }
+  }
+}
+
+// Between jobs the workers poll only briefly and then sleep, so an idle
+// pool costs (almost) no processor time.
+TEST(WorkerPool, IdlePoolLeavesTheCoresAlone) {
+  WorkerPool pool(2);
+  std::atomic<int> ran{0};
+  pool.run(4, [&](int) { ran++; });
+  ASSERT_EQ(ran.load(), 4);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling ends
+  const auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  const double before = cpu();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(cpu() - before, 0.05) << "processor seconds used by an idle pool in 0.3 s";
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ struct ExchangeGroup {
   static constexpr int kMax = 64;  // compartments in a group
   static constexpr int kPasses = 5;
   int n = 0;  // compartments in use (elements n .. kMax-1 are ignored)
-  // Free cations (mol/L), in and out.
-  double CA[kMax], MG[kMax], NA[kMax], K[kMax], AL[kMax], H[kMax];
+  // Free cations (mol/L), in and out. Every array starts on a cache line
+  // (kMax doubles are a whole number of lines), so that no vector load of
+  // the kernels straddles two lines, whatever thread's stack holds the group.
+  alignas(64) double CA[kMax], MG[kMax], NA[kMax], K[kMax], AL[kMax], H[kMax];
   // Exchanger (eq/kg), in and out.
   double eXCA[kMax], eXMG[kMax], eXNA[kMax], eXK[kMax], eXAL[kMax], eXH[kMax];
   // BD/THETA, the exchange capacity in solution units (CEC * fac) and the

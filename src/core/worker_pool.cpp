@@ -24,17 +24,16 @@ inline void relax() {
 #endif
 }
 
-// Polls until ready() holds or the polling time is up; true when it holds.
+// Polls until ready() holds or the polling time is up.
 template <class Ready>
-bool poll(Ready ready) {
+void poll(Ready ready) {
   const auto until = std::chrono::steady_clock::now() + kPoll;
-  for (;;) {
+  do {
     for (int k = 0; k < 64; ++k) {
-      if (ready()) return true;
+      if (ready()) return;
       relax();
     }
-    if (std::chrono::steady_clock::now() >= until) return ready();
-  }
+  } while (std::chrono::steady_clock::now() < until);
 }
 
 }  // namespace
@@ -80,13 +79,14 @@ void WorkerPool::take_tasks(std::unique_lock<std::mutex>& lock) {
 void WorkerPool::work() {
   std::unique_lock<std::mutex> lock(m_);
   unsigned seen = 0;  // jobs can start before this thread does
+  const auto called = [&] { return stop_ || generation_ != seen; };
   for (;;) {
-    if (!stop_ && generation_ == seen) {
+    if (!called()) {
       lock.unlock();
-      poll([&] { return stop_.load() || generation_.load() != seen; });
+      poll(called);
       lock.lock();
       ++sleeping_;
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      wake_.wait(lock, called);
       --sleeping_;
     }
     if (stop_) return;
@@ -110,12 +110,13 @@ void WorkerPool::run(int n, const std::function<void(int)>& f) {
   ++generation_;
   if (sleeping_ > 0) wake_.notify_all();
   take_tasks(lock);
-  if (finished_ != tasks_) {
+  const auto all_done = [&] { return finished_ == n; };
+  if (!all_done()) {
     lock.unlock();
-    poll([&] { return finished_.load() == n; });
+    poll(all_done);
     lock.lock();
     caller_sleeping_ = true;
-    done_.wait(lock, [&] { return finished_ == tasks_; });
+    done_.wait(lock, all_done);
     caller_sleeping_ = false;
   }
   job_ = nullptr;

@@ -37,6 +37,9 @@ namespace {
 using kovalin::ExchangeGroup;
 using namespace kovalin::simd;
 
+// One bit per element of a lane value.
+using Bits = decltype(bits(Lanes<Portable, 1>{}));
+
 template <class V>
 struct Block {
   V CA, MG, NA, K, AL, H;              // free cations
@@ -49,7 +52,7 @@ struct Block {
   V fac;  // BD/THETA
   V KC1, KC2, KC4, KC6, KC11;
   V active;  // mask of the compartments still exchanging
-  unsigned all = 0;  // bits of every element
+  Bits all = 0;  // bits of every element
   // Al against Na: the cubic and its bisection.
   V T, xacc, A, B, C, D, rtb, dx, xmid, r;
 };
@@ -92,7 +95,7 @@ KOVALIN_EXCHANGE_STEP void xsolve2(const Block<V>& p, V C, V& S, V& X, V active)
 // and lo); the exchanger holds the rest. Only the compartments still
 // exchanging change.
 template <class V>
-KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, unsigned on, V n, V& s, V& x, V t, V hi,
+KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, Bits on, V n, V& s, V& x, V t, V hi,
                                       V lo) {
   n = max(min(n, hi), lo);
   if (on == p.all) {
@@ -107,9 +110,9 @@ KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, unsigned on, V n, V& s,
 template <class V>
 KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
   const V one = splat<V>(1.0), zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
-  const unsigned on = bits(p.active);
+  const Bits on = bits(p.active);
   const V w = two * (p.CA + p.MG) + three * p.AL + p.NA + p.K + p.H;
-  const unsigned up = bits(w >= p.soln) & on;
+  const Bits up = bits(w >= p.soln) & on;
   // Each new amount depends only on its own old amounts and on w or v,
   // computed before any change.
   if (up == on) {
@@ -124,9 +127,9 @@ KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
     return;
   }
   const V v = two * (p.XCA + p.XMG) + three * p.XAL + p.XNA + p.XK + p.XH;
-  const V fv = select(v > zero, one - (v - p.cecadj) / v, one);
   if (up == 0) {
     // Every exchanger off its capacity: scale the exchanger.
+    const V fv = select(v > zero, one - (v - p.cecadj) / v, one);
     store_amount(p, on, p.tCA - p.XCA * fv, p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
     store_amount(p, on, p.tMG - p.XMG * fv, p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
     store_amount(p, on, p.tNA - p.XNA * fv, p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
@@ -135,14 +138,18 @@ KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
     store_amount(p, on, p.tH - p.XH * fv, p.H, p.XH, p.tH, p.hH, p.lH);
     return;
   }
+  // Some of each: each element needs only one of the two quotients, so one
+  // division gives (w - soln) / w where the solution is scaled and
+  // (v - cecadj) / v where the exchanger is.
   const V u = mask_of<V>(up);
-  const V fw = select(w > zero, one - (w - p.soln) / w, one);
-  store_amount(p, on, select(u, p.CA * fw, p.tCA - p.XCA * fv), p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
-  store_amount(p, on, select(u, p.MG * fw, p.tMG - p.XMG * fv), p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
-  store_amount(p, on, select(u, p.NA * fw, p.tNA - p.XNA * fv), p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
-  store_amount(p, on, select(u, p.K * fw, p.tK - p.XK * fv), p.K, p.XK, p.tK, p.hK, p.lK);
-  store_amount(p, on, select(u, p.AL * fw, p.tAL - p.XAL * fv), p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
-  store_amount(p, on, select(u, p.H * fw, p.tH - p.XH * fv), p.H, p.XH, p.tH, p.hH, p.lH);
+  const V q = select(u, w - p.soln, v - p.cecadj) / select(u, w, v);
+  const V f = select(select(u, w > zero, v > zero), one - q, one);
+  store_amount(p, on, select(u, p.CA * f, p.tCA - p.XCA * f), p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
+  store_amount(p, on, select(u, p.MG * f, p.tMG - p.XMG * f), p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
+  store_amount(p, on, select(u, p.NA * f, p.tNA - p.XNA * f), p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
+  store_amount(p, on, select(u, p.K * f, p.tK - p.XK * f), p.K, p.XK, p.tK, p.hK, p.lK);
+  store_amount(p, on, select(u, p.AL * f, p.tAL - p.XAL * f), p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
+  store_amount(p, on, select(u, p.H * f, p.tH - p.XH * f), p.H, p.XH, p.tH, p.hH, p.lH);
 }
 
 // The elements of a lane value in memory (the vector types may alias
@@ -152,7 +159,7 @@ KOVALIN_LANE_INLINE double* elems(V& x) {
   return reinterpret_cast<double*>(&x);
 }
 
-// The exchange passes of every compartment of the group. Each element of
+// The exchange passes of compartments begin .. end-1 of the group. Each element of
 // the lane type runs one compartment at a time; an element whose
 // compartment has finished its passes (converged or at the last pass)
 // hands its results back and takes the next waiting compartment, so that
@@ -163,24 +170,24 @@ KOVALIN_LANE_INLINE double* elems(V& x) {
 // pass (the usual case: most compartments take two passes), they are
 // handed back and taken as whole vectors.
 template <class V>
-__attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
+__attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int end) {
   constexpr int N = V::N;
   int comp[N];     // compartment in each element
   int pass_of[N];  // its pass
-  int next = 0;
-  unsigned busy = 0;
+  int next = begin;
+  Bits busy = 0;
   for (int l = 0; l < N; ++l) {
-    comp[l] = 0;
+    comp[l] = begin;
     pass_of[l] = 1;
-    if (next < g.n) {
+    if (next < end) {
       comp[l] = next++;
-      busy |= 1u << l;
+      busy |= Bits{1} << l;
     }
   }
   Block<V> p;
-  p.all = N >= 32 ? ~0u : (1u << N) - 1;
+  p.all = N >= 64 ? ~Bits{0} : (Bits{1} << N) - 1;
   // Every element holds compartment comp[0] + l, all at the same pass.
-  bool whole = g.n >= N;
+  bool whole = end - begin >= N;
   const V zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
   const V hi = splat<V>(0.9999), lo = splat<V>(0.0001);
   // Element l takes compartment comp[l], in mol per litre of solution
@@ -309,16 +316,16 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     store(g.eXH + c, p.XH / p.fac);
   };
   if (whole)
-    take_whole(0);
+    take_whole(begin);
   else
-    for (int l = 0; l < N; ++l) take(l);  // idle elements hold compartment 0
+    for (int l = 0; l < N; ++l) take(l);  // idle elements hold compartment begin
   p.active = mask_of<V>(busy);
   p.r = zero;
 
   // Message m for the elements set in mask, at their own pass.
-  auto note = [&](unsigned mask, unsigned char m) {
+  auto note = [&](Bits mask, unsigned char m) {
     if (whole) {
-      g.msg[pass_of[0] - 1][m - 1] |= static_cast<unsigned long long>(mask) << comp[0];
+      g.msg[pass_of[0] - 1][m - 1] |= mask << comp[0];
       return;
     }
     for (int l = 0; l < N; ++l)
@@ -368,7 +375,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
       p.dx = select(low, X2 - X1, X1 - X2);
       p.xmid = p.rtb;
       const V fail = same & on;
-      if (const unsigned b = bits(fail)) note(b, 1);
+      if (const Bits b = bits(fail)) note(b, 1);
       p.r = select(fail, splat<V>(-999.0), p.r);
       V bisecting = andnot(same, on);
       // The tolerance only where a compartment bisects (most find no root).
@@ -385,7 +392,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
         p.r = select(bisecting & done, rtb, p.r);
         bisecting = andnot(done, bisecting);
       }
-      if (const unsigned b = bits(bisecting)) {
+      if (const Bits b = bits(bisecting)) {
         note(b, 2);
         p.r = select(bisecting, p.xmid, p.r);
       }
@@ -399,7 +406,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
                       fabs(p.XK - p.sXK) + fabs(p.XAL - p.sXAL) + fabs(p.XH - p.sXH);
       return bits(moved < splat<V>(0.01) * p.cecadj);
     };
-    unsigned finished = 0;
+    Bits finished = 0;
     if (whole && pass_of[0] == 1) {
       for (int l = 0; l < N; ++l) ++pass_of[l];
       continue;
@@ -407,7 +414,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     if (whole && pass_of[0] == ExchangeGroup::kPasses) {
       finished = p.all;
     } else {
-      const unsigned settled = settled_bits();
+      const Bits settled = settled_bits();
       if (whole && (settled & p.all) == p.all) {
         finished = p.all;
       } else if (whole && (settled & p.all) == 0) {
@@ -417,7 +424,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
         for (int l = 0; l < N; ++l) {
           if (!(busy >> l & 1)) continue;
           if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
-            finished |= 1u << l;
+            finished |= Bits{1} << l;
           else
             ++pass_of[l];
         }
@@ -426,7 +433,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     if (!finished) continue;
     if (whole && finished == p.all) {
       hand_back_whole(comp[0]);
-      if (next + N <= g.n) {
+      if (next + N <= end) {
         for (int l = 0; l < N; ++l) {
           comp[l] = next + l;
           pass_of[l] = 1;
@@ -437,12 +444,12 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
       }
       finished = 0;  // handed back already
       for (int l = 0; l < N; ++l) {
-        if (next < g.n) {
+        if (next < end) {
           comp[l] = next++;
           pass_of[l] = 1;
           take(l);
         } else {
-          busy &= ~(1u << l);
+          busy &= ~(Bits{1} << l);
         }
       }
     }
@@ -450,22 +457,68 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g) {
     for (int l = 0; l < N; ++l) {
       if (!(finished >> l & 1)) continue;
       hand_back(l);
-      if (next < g.n) {
+      if (next < end) {
         comp[l] = next++;
         pass_of[l] = 1;
         take(l);
       } else {
-        busy &= ~(1u << l);
+        busy &= ~(Bits{1} << l);
       }
     }
     p.active = mask_of<V>(busy);
   }
 }
 
+// The lane type of half the width of V, where there is one.
 template <class V>
+struct HalfLanes {
+  using type = V;
+};
+template <class I, int K>
+  requires(K % 2 == 0)
+struct HalfLanes<Lanes<I, K>> {
+  using type = Lanes<I, K / 2>;
+};
+
+// How a group of n compartments is cut into streams: `wide` streams of
+// vectors of nw elements, then `full` of nf, then `half` of nh, each stream
+// taking the next compartments. A stream of fewer compartments than
+// elements leaves the rest idle, and the passes cost as much, so the cut
+// covers n with the fewest elements; elements of the half-width vectors
+// count 1.5 (their chains of divisions and roots overlap less).
+struct StreamPlan {
+  int wide = 0, full = 0, half = 0;
+};
+constexpr StreamPlan plan_streams(int n, int nw, int nf, int nh) {
+  StreamPlan best;
+  int best_cost = -1;
+  for (int a = 0; a == 0 || (nw > 0 && a * nw < n + nw); ++a)
+    for (int b = 0; a * nw + b * nf < n + nf; ++b)
+      for (int c = 0; c <= (nh > 0 ? 1 : 0); ++c) {
+        if (a * nw + b * nf + c * nh < n) continue;
+        const int cost = 2 * (a * nw + b * nf) + 3 * c * nh;
+        if (best_cost < 0 || cost < best_cost) {
+          best_cost = cost;
+          best = {a, b, c};
+        }
+      }
+  return best;
+}
+
+// Vectors of V, or of W (wider) where that wastes fewer elements, and one
+// of half the width of V for a small remainder.
+template <class V, class W = V>
 void exchange_group(ExchangeGroup& g) {
   for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) g.msg[pass][0] = g.msg[pass][1] = 0;
-  if (g.n > 0) exchange_stream<V>(g);
+  if (g.n <= 0) return;
+  using H = typename HalfLanes<V>::type;
+  const StreamPlan plan = plan_streams(g.n, W::N > V::N ? W::N : 0, V::N, H::N < V::N ? H::N : 0);
+  int c = 0;
+  for (int i = 0; i < plan.wide && c < g.n; ++i, c += W::N)
+    exchange_stream<W>(g, c, c + W::N < g.n ? c + W::N : g.n);
+  for (int i = 0; i < plan.full && c < g.n; ++i, c += V::N)
+    exchange_stream<V>(g, c, c + V::N < g.n ? c + V::N : g.n);
+  if (plan.half && c < g.n) exchange_stream<H>(g, c, g.n);
 }
 
 // The elementary functions of detmath.h over arrays, n a multiple of V::N

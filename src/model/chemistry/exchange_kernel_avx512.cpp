@@ -5,7 +5,8 @@
 namespace kovalin::simd_kernels {
 
 void exchange_avx512(ExchangeGroup& g) {
-  KOVALIN_KERNEL_NAMESPACE::exchange_group<kovalin::simd::Lanes<kovalin::simd::Avx512, 2>>(g);
+  KOVALIN_KERNEL_NAMESPACE::exchange_group<kovalin::simd::Lanes<kovalin::simd::Avx512, 2>,
+                                          kovalin::simd::Lanes<kovalin::simd::Avx512, 3>>(g);
 }
 
 void detmath_avx512(int fn, const double* x, const double* y, double* out, int n) {

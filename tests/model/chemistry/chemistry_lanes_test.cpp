@@ -233,9 +233,10 @@ TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
 TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {
   // Exchange steps from different states, alone and side by side, in groups
   // smaller and larger than the elements of a vector (so that elements take
-  // single compartments and whole vectors of them), on every instruction
-  // set; some states make the Al-Na bisection fail (reported in the log).
-  for (int n : {11, 40}) {
+  // single compartments and whole vectors of them, and groups are cut into
+  // vectors of different widths), on every instruction set; some states
+  // make the Al-Na bisection fail (reported in the log).
+  for (int n : {5, 11, 40, 50}) {
     for (SimdLevel level :
          {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
       if (!simd_supported(level)) continue;

@@ -127,18 +127,6 @@ double pow(double x, double y) {
   }
   return first(simd::detmath::pow(in(x), in(y)));
 }
-void pow_n(const double* x, const double* y, double* out, int n) {
-  // Two registers of two lanes: four powers in flight, without spilling.
-#if defined(__SSE2__)
-  using G = simd::Lanes<simd::Sse2, 2>;
-#else
-  using G = simd::Lanes<simd::Portable, 4>;
-#endif
-  int k = 0;
-  for (; k + G::N <= n; k += G::N)
-    simd::store(out + k, simd::detmath::pow(simd::load<G>(x + k), simd::load<G>(y + k)));
-  for (; k < n; ++k) out[k] = pow(x[k], y[k]);
-}
 double sin(double x) { return first(simd::detmath::sin(in(x))); }
 double cos(double x) { return first(simd::detmath::cos(in(x))); }
 

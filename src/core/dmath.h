@@ -19,8 +19,4 @@ double acos(double x);
 double atan(double x);
 double cbrt(double x);
 
-// out[k] = pow(x[k], y[k]) for k < n, the bits of pow above, several
-// arguments at a time on the vector form (for independent powers in a loop).
-void pow_n(const double* x, const double* y, double* out, int n);
-
 }  // namespace kovalin::dm

@@ -13,6 +13,7 @@
 #include "core/dmath.h"
 #include "core/simd_level.h"
 #include "model/chemistry/exchange_group.h"
+#include "model/powers.h"
 
 namespace kovalin {
 namespace {
@@ -252,10 +253,11 @@ TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
   }
 }
 
-// pow_n (vector form, four at a time, the rest one by one) gives the bits
-// of pow for every argument pair: bases over the whole range with zeros,
-// negatives, subnormals, infinities and NaN; exponents fractional, integer,
-// odd, zero and huge; every length 0..9 so that each tail occurs.
+// pow_lanes (blocks of 16 on the vector kernels, the rest in one padded
+// block) gives the bits of pow for every argument pair on every instruction
+// set: bases over the whole range with zeros, negatives, subnormals,
+// infinities and NaN; exponents fractional, integer, odd, zero and huge;
+// lengths with and without whole blocks and every kind of remainder.
 TEST(DeterministicMath, PowOfManyGivesTheBitsOfPow) {
   std::mt19937_64 gen(21);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -271,16 +273,20 @@ TEST(DeterministicMath, PowOfManyGivesTheBitsOfPow) {
       x[a * 10 + b] = xs[a];
       y[a * 10 + b] = ys[b];
     }
-  for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5003}) {
-    std::fill(out.begin(), out.end(), 42.0);
-    dm::pow_n(x.data(), y.data(), out.data(), n);
-    for (int i = 0; i < n; ++i) {
-      const double want = dm::pow(x[i], y[i]);
-      ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
-          << "n " << n << ": pow(" << x[i] << ", " << y[i] << ")";
-    }
-    if (n < 5003) {
-      EXPECT_EQ(out[n], 42.0) << "n " << n << ": wrote past the end";
+  for (SimdLevel level :
+       {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!simd_supported(level)) continue;
+    for (int n : {0, 1, 7, 15, 16, 17, 31, 32, 79, 5003}) {
+      std::fill(out.begin(), out.end(), 42.0);
+      pow_lanes(level, x.data(), y.data(), out.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const double want = dm::pow(x[i], y[i]);
+        ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
+            << simd_name(level) << ", n " << n << ": pow(" << x[i] << ", " << y[i] << ")";
+      }
+      if (n < 5003) {
+        EXPECT_EQ(out[n], 42.0) << simd_name(level) << ", n " << n << ": wrote past the end";
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "core/dmath.h"
 
 #include "core/numerics.h"
+#include "model/powers.h"
 
 namespace kovalin {
 
@@ -124,7 +125,7 @@ void SOLC(ProcessModel& pm) {
     thm[i] = (Y[i] + W[i] + Y[i + 1] + W[i + 1]) / 4.0;
     e333[i] = 3.33;
   }
-  if (NB >= 2) dm::pow_n(thm.data() + 2, e333.data() + 2, thm_pow.data() + 2, NB - 1);
+  if (NB >= 2) pow_lanes(pm.link.SIMD, thm.data() + 2, e333.data() + 2, thm_pow.data() + 2, NB - 1);
   for (int i = 2; i <= NB; ++i) {
     const double ts = pm.water.TS[i];
     Dc[i] = pm.heat.DIFO * thm_pow[i] / (ts * ts) + pm.soil.LAMBDA[i] * std::fabs(q[i]);

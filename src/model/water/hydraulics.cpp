@@ -8,6 +8,7 @@
 #include "core/dmath.h"
 #include "core/errors.h"
 #include "core/numerics.h"
+#include "model/powers.h"
 
 namespace kovalin {
 
@@ -135,7 +136,7 @@ struct PowBatch {
     node[n] = i;
     ++n;
   }
-  void compute() { dm::pow_n(x.data(), y.data(), p.data(), n); }
+  void compute(SimdLevel level) { pow_lanes(level, x.data(), y.data(), p.data(), n); }
 };
 
 // The power term pow(PS/A, -1/B) of nodes lo..hi in the power-law range,
@@ -157,7 +158,7 @@ void curve_powers(const ProcessModel& pm, int lo, int hi, const RLL& h, POWMEMO_
     else
       b.add(i, x, y);
   }
-  b.compute();
+  b.compute(pm.link.SIMD);
   for (int k = 0; k < b.n; ++k) {
     const int i = b.node[k];
     pw[i] = b.p[k];
@@ -210,7 +211,7 @@ void HC_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out) {
     else
       out[i] = HC(pm, i, h[i]);
   }
-  b.compute();
+  b.compute(pm.link.SIMD);
   for (int k = 0; k < b.n; ++k) {
     const int i = b.node[k];
     out[i] = pm.water.KS[i] * conductivity_factor(pm, i, pm.heat.TEM[i]) * b.p[k];

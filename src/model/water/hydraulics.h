@@ -46,7 +46,7 @@ double pow_memo(PowMemo& memo, double x, double y);
 
 // The curve functions over the nodes lo..hi at once (potentials h[i], results
 // out[i], indices of the profile), each out[i] the bits of the single-node
-// function; the powers of the nodes are computed together (dm::pow_n).
+// function; the powers of the nodes are computed together (pow_lanes).
 // THETA and DWC take and keep the power term in memo[i] as above.
 void THETA_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out, POWMEMO_PROFILE& memo);
 void DWC_nodes(const ProcessModel& pm, int lo, int hi, const RLL& h, RLL& out, POWMEMO_PROFILE& memo);

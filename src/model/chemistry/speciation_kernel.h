@@ -249,29 +249,36 @@ KOVALIN_LANE_INLINE void stage_species(const At<V>& a) {
 // A block without compartments for the scalar solids step goes on to the
 // free ions and aluminium at once; the others do in the stage Free.
 template <class V>
-void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
+KOVALIN_LANE_INLINE void speciation_block(SpeciationGroup& g, SpeciationStage stage, int off) {
   const V all = c_<V>(0.0) == c_<V>(0.0);
-  if (stage == SpeciationStage::Solids) g.any_slow = false;
-  for (int off = 0; off < g.n; off += V::N) {
-    const At<V> a{g, off};
-    switch (stage) {
-      case SpeciationStage::Solids:
-        if (bits(stage_solids(a)) == 0) {
-          free_ions(a, all);
-          aluminium(a, all);
-        } else {
-          g.any_slow = true;
-        }
-        break;
-      case SpeciationStage::Free:
-        if (bits(a(F::slow) == c_<V>(1.0)) != 0) {
-          free_ions(a, all);
-          aluminium(a, all);
-        }
-        break;
-      case SpeciationStage::Species: stage_species(a); break;
-    }
+  const At<V> a{g, off};
+  switch (stage) {
+    case SpeciationStage::Solids:
+      if (bits(stage_solids(a)) == 0) {
+        free_ions(a, all);
+        aluminium(a, all);
+      } else {
+        g.any_slow = true;
+      }
+      break;
+    case SpeciationStage::Free:
+      if (bits(a(F::slow) == c_<V>(1.0)) != 0) {
+        free_ions(a, all);
+        aluminium(a, all);
+      }
+      break;
+    case SpeciationStage::Species: stage_species(a); break;
   }
+}
+
+// Blocks of W (wider) while whole ones fit, then blocks of V, the last one
+// into the padding.
+template <class V, class W = V>
+void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
+  if (stage == SpeciationStage::Solids) g.any_slow = false;
+  int off = 0;
+  for (; off + W::N <= g.n; off += W::N) speciation_block<W>(g, stage, off);
+  for (; off < g.n; off += V::N) speciation_block<V>(g, stage, off);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 namespace kovalin::simd_kernels {
 
 void speciation_avx512(SpeciationGroup& g, SpeciationStage stage) {
-  KOVALIN_KERNEL_NAMESPACE::speciation_group<kovalin::simd::Lanes<kovalin::simd::Avx512, 1>>(g,
-                                                                                           stage);
+  // Two registers where they are filled, one for the rest.
+  using kovalin::simd::Avx512;
+  using kovalin::simd::Lanes;
+  KOVALIN_KERNEL_NAMESPACE::speciation_group<Lanes<Avx512, 1>, Lanes<Avx512, 2>>(g, stage);
 }
 
 }  // namespace kovalin::simd_kernels

@@ -184,18 +184,29 @@ void write_physical_weathering_file(const fs::path& path, const PhysicalWeatheri
 
 void read_physical_weathering_file(const fs::path& path, PhysicalWeatheringCounts& pw) {
   TextReader f = TextReader::open(path);
+  // Sizes, splits and particle counts are whole numbers the run rounded
+  // from non-negative amounts; a negative one would give negative masses.
+  auto count = [&f](const char* what, int c, int j) {
+    const long long v = f.read_int();
+    if (v < 0) {
+      std::string where = "class " + std::to_string(c);
+      if (j > 0) where += ", compartment " + std::to_string(j);
+      f.fail(std::string(what) + " of " + where + " = " + std::to_string(v) + " is negative");
+    }
+    return v;
+  };
   auto r = std::make_unique<PhysicalWeatheringCounts>();
   r->PW_E = f.read_real();
   r->PW_P = f.read_real();
   f.readln();
-  for (int c = 1; c <= PW_CLASSES; ++c) r->PW_X[c] = f.read_int();
+  for (int c = 1; c <= PW_CLASSES; ++c) r->PW_X[c] = count("particle size", c, 0);
   f.readln();
   for (int c = 1; c <= PW_CLASSES; ++c) r->PW_PARDEN[c] = f.read_real();
   f.readln();
   for (int j = 1; j <= MAXLAYERS; ++j) {
     for (int c = 1; c <= PW_CLASSES; ++c) {
-      r->PW_S[c][j] = f.read_int();
-      r->PW_K[c][j] = f.read_int();
+      r->PW_S[c][j] = count("split count", c, j);
+      r->PW_K[c][j] = count("particle count", c, j);
       r->PW_G[c][j] = f.read_real();
       r->MASS[c][j] = f.read_real();
     }

@@ -67,6 +67,32 @@ TEST(ContinuationFiles, DriverStateTextFilesRoundTripWithTheirLayout) {
   MeasuredVanGenuchten v3 = v;
   EXPECT_THROW(read_van_genuchten_file(dir / "short.txt", v3), InOutError);
   EXPECT_TRUE(v3 == v);
+
+  // A negative size, split or particle count (a hand-edited file) is an
+  // error that names the line and the value, and changes nothing.
+  struct Bad {
+    long long* value;
+    const char* says;
+  };
+  auto edited = std::make_unique<PhysicalWeatheringCounts>(*pw);
+  const Bad bad[] = {{&edited->PW_X[3], "p.txt:2: particle size of class 3 = -5 is negative"},
+                     {&edited->PW_S[2][7], "p.txt:10: split count of class 2, compartment 7"},
+                     {&edited->PW_K[11][200], "p.txt:203: particle count of class 11, compartment 200"}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.says);
+    const long long kept = *b.value;
+    *b.value = -5;
+    write_physical_weathering_file(dir / "p.txt", *edited);
+    *b.value = kept;
+    auto into = std::make_unique<PhysicalWeatheringCounts>(*pw);
+    try {
+      read_physical_weathering_file(dir / "p.txt", *into);
+      ADD_FAILURE() << "no error";
+    } catch (const InOutError& e) {
+      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(*into == *pw);
+  }
 }
 
 TEST(ContinuationFiles, CopyNamesDropTheFolder) {

@@ -249,7 +249,8 @@ KOVALIN_LANE_INLINE void stage_species(const At<V>& a) {
 // A block without compartments for the scalar solids step goes on to the
 // free ions and aluminium at once; the others do in the stage Free.
 template <class V>
-KOVALIN_LANE_INLINE void speciation_block(SpeciationGroup& g, SpeciationStage stage, int off) {
+__attribute__((noinline)) void speciation_block(SpeciationGroup& g, SpeciationStage stage,
+                                                int off) {
   const V all = c_<V>(0.0) == c_<V>(0.0);
   const At<V> a{g, off};
   switch (stage) {
@@ -277,7 +278,8 @@ template <class V, class W = V>
 void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
   if (stage == SpeciationStage::Solids) g.any_slow = false;
   int off = 0;
-  for (; off + W::N <= g.n; off += W::N) speciation_block<W>(g, stage, off);
+  if constexpr (W::N > V::N)
+    for (; off + W::N <= g.n; off += W::N) speciation_block<W>(g, stage, off);
   for (; off < g.n; off += V::N) speciation_block<V>(g, stage, off);
 }
 

@@ -127,9 +127,9 @@ KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
     return;
   }
   const V v = two * (p.XCA + p.XMG) + three * p.XAL + p.XNA + p.XK + p.XH;
+  const V fv = select(v > zero, one - (v - p.cecadj) / v, one);
   if (up == 0) {
     // Every exchanger off its capacity: scale the exchanger.
-    const V fv = select(v > zero, one - (v - p.cecadj) / v, one);
     store_amount(p, on, p.tCA - p.XCA * fv, p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
     store_amount(p, on, p.tMG - p.XMG * fv, p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
     store_amount(p, on, p.tNA - p.XNA * fv, p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
@@ -138,18 +138,14 @@ KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
     store_amount(p, on, p.tH - p.XH * fv, p.H, p.XH, p.tH, p.hH, p.lH);
     return;
   }
-  // Some of each: each element needs only one of the two quotients, so one
-  // division gives (w - soln) / w where the solution is scaled and
-  // (v - cecadj) / v where the exchanger is.
   const V u = mask_of<V>(up);
-  const V q = select(u, w - p.soln, v - p.cecadj) / select(u, w, v);
-  const V f = select(select(u, w > zero, v > zero), one - q, one);
-  store_amount(p, on, select(u, p.CA * f, p.tCA - p.XCA * f), p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
-  store_amount(p, on, select(u, p.MG * f, p.tMG - p.XMG * f), p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
-  store_amount(p, on, select(u, p.NA * f, p.tNA - p.XNA * f), p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
-  store_amount(p, on, select(u, p.K * f, p.tK - p.XK * f), p.K, p.XK, p.tK, p.hK, p.lK);
-  store_amount(p, on, select(u, p.AL * f, p.tAL - p.XAL * f), p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
-  store_amount(p, on, select(u, p.H * f, p.tH - p.XH * f), p.H, p.XH, p.tH, p.hH, p.lH);
+  const V fw = select(w > zero, one - (w - p.soln) / w, one);
+  store_amount(p, on, select(u, p.CA * fw, p.tCA - p.XCA * fv), p.CA, p.XCA, p.tCA, p.hCA, p.lCA);
+  store_amount(p, on, select(u, p.MG * fw, p.tMG - p.XMG * fv), p.MG, p.XMG, p.tMG, p.hMG, p.lMG);
+  store_amount(p, on, select(u, p.NA * fw, p.tNA - p.XNA * fv), p.NA, p.XNA, p.tNA, p.hNA, p.lNA);
+  store_amount(p, on, select(u, p.K * fw, p.tK - p.XK * fv), p.K, p.XK, p.tK, p.hK, p.lK);
+  store_amount(p, on, select(u, p.AL * fw, p.tAL - p.XAL * fv), p.AL, p.XAL, p.tAL, p.hAL, p.lAL);
+  store_amount(p, on, select(u, p.H * fw, p.tH - p.XH * fv), p.H, p.XH, p.tH, p.hH, p.lH);
 }
 
 // The elements of a lane value in memory (the vector types may alias

@@ -290,19 +290,17 @@ KOVALIN_LANE_INLINE V splat_bits(std::uint64_t b) {
   std::memcpy(&x, &b, 8);
   return splat<V>(x);
 }
-// Bit l set where element l of the mask is true (up to 64 elements).
+// Bit l set where element l of the mask is true.
 template <class I, int K>
-KOVALIN_LANE_INLINE std::uint64_t bits(Lanes<I, K> mask) {
-  static_assert(K * I::width <= 64, "one bit per element");
-  std::uint64_t b = 0;
+KOVALIN_LANE_INLINE unsigned bits(Lanes<I, K> mask) {
+  unsigned b = 0;
 #pragma GCC unroll 16
-  for (int k = 0; k < K; ++k)
-    b |= static_cast<std::uint64_t>(static_cast<unsigned>(I::bits(mask.v[k]))) << (k * I::width);
+  for (int k = 0; k < K; ++k) b |= static_cast<unsigned>(I::bits(mask.v[k])) << (k * I::width);
   return b;
 }
 // Mask with element l true where bit l of b is set.
 template <class V>
-KOVALIN_LANE_INLINE V mask_of(std::uint64_t b) {
+KOVALIN_LANE_INLINE V mask_of(unsigned b) {
   V r;
   constexpr int w = V::I::width;
 #pragma GCC unroll 16

@@ -37,9 +37,6 @@ namespace {
 using kovalin::ExchangeGroup;
 using namespace kovalin::simd;
 
-// One bit per element of a lane value.
-using Bits = decltype(bits(Lanes<Portable, 1>{}));
-
 template <class V>
 struct Block {
   V CA, MG, NA, K, AL, H;              // free cations
@@ -52,7 +49,7 @@ struct Block {
   V fac;  // BD/THETA
   V KC1, KC2, KC4, KC6, KC11;
   V active;  // mask of the compartments still exchanging
-  Bits all = 0;  // bits of every element
+  unsigned all = 0;  // bits of every element
   // Al against Na: the cubic and its bisection.
   V T, xacc, A, B, C, D, rtb, dx, xmid, r;
 };
@@ -95,7 +92,7 @@ KOVALIN_EXCHANGE_STEP void xsolve2(const Block<V>& p, V C, V& S, V& X, V active)
 // and lo); the exchanger holds the rest. Only the compartments still
 // exchanging change.
 template <class V>
-KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, Bits on, V n, V& s, V& x, V t, V hi,
+KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, unsigned on, V n, V& s, V& x, V t, V hi,
                                       V lo) {
   n = max(min(n, hi), lo);
   if (on == p.all) {
@@ -110,9 +107,9 @@ KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, Bits on, V n, V& s, V& 
 template <class V>
 KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
   const V one = splat<V>(1.0), zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
-  const Bits on = bits(p.active);
+  const unsigned on = bits(p.active);
   const V w = two * (p.CA + p.MG) + three * p.AL + p.NA + p.K + p.H;
-  const Bits up = bits(w >= p.soln) & on;
+  const unsigned up = bits(w >= p.soln) & on;
   // Each new amount depends only on its own old amounts and on w or v,
   // computed before any change.
   if (up == on) {
@@ -171,17 +168,17 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
   int comp[N];     // compartment in each element
   int pass_of[N];  // its pass
   int next = begin;
-  Bits busy = 0;
+  unsigned busy = 0;
   for (int l = 0; l < N; ++l) {
     comp[l] = begin;
     pass_of[l] = 1;
     if (next < end) {
       comp[l] = next++;
-      busy |= Bits{1} << l;
+      busy |= 1u << l;
     }
   }
   Block<V> p;
-  p.all = N >= 64 ? ~Bits{0} : (Bits{1} << N) - 1;
+  p.all = N >= 32 ? ~0u : (1u << N) - 1;
   // Every element holds compartment comp[0] + l, all at the same pass.
   bool whole = end - begin >= N;
   const V zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
@@ -319,9 +316,9 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
   p.r = zero;
 
   // Message m for the elements set in mask, at their own pass.
-  auto note = [&](Bits mask, unsigned char m) {
+  auto note = [&](unsigned mask, unsigned char m) {
     if (whole) {
-      g.msg[pass_of[0] - 1][m - 1] |= mask << comp[0];
+      g.msg[pass_of[0] - 1][m - 1] |= static_cast<unsigned long long>(mask) << comp[0];
       return;
     }
     for (int l = 0; l < N; ++l)
@@ -371,7 +368,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
       p.dx = select(low, X2 - X1, X1 - X2);
       p.xmid = p.rtb;
       const V fail = same & on;
-      if (const Bits b = bits(fail)) note(b, 1);
+      if (const unsigned b = bits(fail)) note(b, 1);
       p.r = select(fail, splat<V>(-999.0), p.r);
       V bisecting = andnot(same, on);
       // The tolerance only where a compartment bisects (most find no root).
@@ -388,7 +385,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
         p.r = select(bisecting & done, rtb, p.r);
         bisecting = andnot(done, bisecting);
       }
-      if (const Bits b = bits(bisecting)) {
+      if (const unsigned b = bits(bisecting)) {
         note(b, 2);
         p.r = select(bisecting, p.xmid, p.r);
       }
@@ -402,7 +399,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
                       fabs(p.XK - p.sXK) + fabs(p.XAL - p.sXAL) + fabs(p.XH - p.sXH);
       return bits(moved < splat<V>(0.01) * p.cecadj);
     };
-    Bits finished = 0;
+    unsigned finished = 0;
     if (whole && pass_of[0] == 1) {
       for (int l = 0; l < N; ++l) ++pass_of[l];
       continue;
@@ -410,7 +407,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
     if (whole && pass_of[0] == ExchangeGroup::kPasses) {
       finished = p.all;
     } else {
-      const Bits settled = settled_bits();
+      const unsigned settled = settled_bits();
       if (whole && (settled & p.all) == p.all) {
         finished = p.all;
       } else if (whole && (settled & p.all) == 0) {
@@ -420,7 +417,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
         for (int l = 0; l < N; ++l) {
           if (!(busy >> l & 1)) continue;
           if (pass_of[l] == ExchangeGroup::kPasses || (pass_of[l] > 1 && settled >> l & 1))
-            finished |= Bits{1} << l;
+            finished |= 1u << l;
           else
             ++pass_of[l];
         }
@@ -445,7 +442,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
           pass_of[l] = 1;
           take(l);
         } else {
-          busy &= ~(Bits{1} << l);
+          busy &= ~(1u << l);
         }
       }
     }
@@ -458,7 +455,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
         pass_of[l] = 1;
         take(l);
       } else {
-        busy &= ~(Bits{1} << l);
+        busy &= ~(1u << l);
       }
     }
     p.active = mask_of<V>(busy);

@@ -11,10 +11,11 @@ namespace kovalin {
 
 namespace {
 
-// How long a thread polls before it sleeps: longer than the usual gap
-// between two jobs of the daily model, short enough that an idle run
-// leaves the cores alone almost at once.
-constexpr std::chrono::microseconds kPoll{500};
+// How long a thread polls before it sleeps: longer than nearly every gap
+// between two jobs of the daily model (a worker woken from sleep starts
+// late and runs its first task slower, and the caller waits for it), short
+// enough that an idle run leaves the cores alone almost at once.
+constexpr std::chrono::microseconds kPoll{5000};
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -89,10 +89,12 @@ struct ExchangeMessages {
   // (no convergence); -1 when none.
   std::array<long, 3> first{-1, -1, -1};
   std::array<unsigned char, kRing> last{};  // message i is last[i % kRing]
+  int slot = 0;                             // count % kRing, kept without dividing
   void clear() { *this = ExchangeMessages{}; }
   void record(unsigned char m) {
     if (first[m] < 0) first[m] = count;
-    last[static_cast<size_t>(count % kRing)] = m;
+    last[static_cast<size_t>(slot)] = m;
+    if (++slot == kRing) slot = 0;
     ++count;
   }
 };

@@ -11,6 +11,7 @@
 #include "model/chemistry/equil_constants.h"
 #include "model/chemistry/exchange_group.h"
 #include "model/chemistry/speciation_group.h"
+#include "model/powers.h"
 #include "core/worker_pool.h"
 
 namespace kovalin {
@@ -63,23 +64,58 @@ double selectivity_activity_factor(int n, double G1, double G2, double G3) {
   }
 }
 
-double ECII(const ChemSolution& s, const ChemSpecies& sp) {
-  double ec = 0.0;
-  if (sp.CA > 0.0) ec += 0.05641 * dm::pow(2000.0 * s.TCA, 0.9202);
-  if (sp.MG > 0.0) ec += 0.05099 * dm::pow(2000.0 * s.TMG, 0.9102);
-  if (s.TNA > 0.0) ec += 0.04748 * dm::pow(1000.0 * s.TNA, 0.9495);
-  if (s.TK > 0.0) ec += 0.07263 * dm::pow(1000.0 * s.TK, 0.9706);
-  if (sp.SO4 > 0.0) ec += 0.069 * dm::pow(2000.0 * sp.SO4, 0.8973);
-  if (s.TCO3 > 0.0) ec += 0.0733 * dm::pow(2000.0 * s.TCO3, 0.8719);
-  if (s.THCO3 > 0.0) ec += 0.04143 * dm::pow(1000.0 * s.THCO3, 0.9501);
-  if (s.TCL > 0.0) ec += 0.07206 * dm::pow(1000.0 * s.TCL, 0.9671);
+namespace {
+
+// The terms of the conductivity: coefficient times base to the power of
+// the exponent, in the order they are summed; a term whose species is
+// absent is left out (base and exponent 1).
+constexpr int kEcTerms = 10;
+struct EcTerms {
+  double coef[kEcTerms], base[kEcTerms], expo[kEcTerms];
+  bool on[kEcTerms];
+};
+
+void ec_terms(const ChemSolution& s, const ChemSpecies& sp, EcTerms& t) {
+  int k = 0;
+  auto term = [&](bool on, double coef, double base, double expo) {
+    t.on[k] = on;
+    t.coef[k] = coef;
+    t.base[k] = on ? base : 1.0;
+    t.expo[k] = on ? expo : 1.0;
+    ++k;
+  };
+  term(sp.CA > 0.0, 0.05641, 2000.0 * s.TCA, 0.9202);
+  term(sp.MG > 0.0, 0.05099, 2000.0 * s.TMG, 0.9102);
+  term(s.TNA > 0.0, 0.04748, 1000.0 * s.TNA, 0.9495);
+  term(s.TK > 0.0, 0.07263, 1000.0 * s.TK, 0.9706);
+  term(sp.SO4 > 0.0, 0.069, 2000.0 * sp.SO4, 0.8973);
+  term(s.TCO3 > 0.0, 0.0733, 2000.0 * s.TCO3, 0.8719);
+  term(s.THCO3 > 0.0, 0.04143, 1000.0 * s.THCO3, 0.9501);
+  term(s.TCL > 0.0, 0.07206, 1000.0 * s.TCL, 0.9671);
   // Sulfate bound in Ca and Mg sulfate pairs.
   const double pca = std::max(std::min(s.TCA, s.TSO4), 0.0);
   const double p = pca + std::max(std::min(s.TMG, s.TSO4 - pca), 0.0);
-  if (p > 0.0) ec += 0.1133 * dm::pow(1000.0 * p, 0.8463);
+  term(p > 0.0, 0.1133, 1000.0 * p, 0.8463);
   const double bal = std::fabs(s.BALION);
-  if (bal > 0.0) ec += 0.07206 * dm::pow(1000.0 * bal, 0.9671);
+  term(bal > 0.0, 0.07206, 1000.0 * bal, 0.9671);
+}
+
+// The conductivity from the powers of the terms.
+double ec_sum(const EcTerms& t, const double* powers) {
+  double ec = 0.0;
+  for (int k = 0; k < kEcTerms; ++k)
+    if (t.on[k]) ec += t.coef[k] * powers[k];
   return ec;
+}
+
+}  // namespace
+
+double ECII(const ChemSolution& s, const ChemSpecies& sp) {
+  EcTerms t;
+  ec_terms(s, sp, t);
+  double powers[kEcTerms];
+  for (int k = 0; k < kEcTerms; ++k) powers[k] = t.on[k] ? dm::pow(t.base[k], t.expo[k]) : 0.0;
+  return ec_sum(t, powers);
 }
 
 namespace {
@@ -168,8 +204,8 @@ void solids_scalar(SG& g, int l) {
 }
 
 // The group's arrays from n <= kLanes compartments (the inputs of elements
-// n .. kPad-1 copy element n-1, so that whole blocks compute on ordinary
-// values).
+// n .. padded(n)-1 copy element n-1, so that whole blocks compute on
+// ordinary values).
 void group_in(SG& g, EquilLane* lanes, int n) {
   g.n = n;
   for (int l = 0; l < n; ++l) {
@@ -215,10 +251,11 @@ void group_in(SG& g, EquilLane* lanes, int n) {
     v(SG::CO3) = v(SG::HCO3) = 0.0;
     v(SG::ISS) = *L.ISS;
   }
+  const int end = SG::padded(n);
   for (int f = 0; f <= SG::ISS; ++f)
-    for (int l = n; l < SG::kPad; ++l) g.v[f][l] = g.v[f][n - 1];
+    for (int l = n; l < end; ++l) g.v[f][l] = g.v[f][n - 1];
   for (int f = SG::xCA; f <= SG::xAL; ++f)
-    for (int l = 0; l < SG::kPad; ++l) g.v[f][l] = 0.0;
+    for (int l = 0; l < end; ++l) g.v[f][l] = 0.0;
 }
 
 // Back to the compartments, with the analytical totals of the ligands (so
@@ -569,16 +606,16 @@ void chem2_prepare(const ProcessModel& pm, Chem2Lane& L) {
   L.log.clear();
 }
 
-// Everything after the pH bisection: EC, calibrated coefficients, changes of
-// the solids, units back.
-void chem2_finish(Chem2Lane& L) {
+// Everything after the pH bisection: EC (from ECII, without the factor
+// 100), calibrated coefficients, changes of the solids, units back.
+void chem2_finish(Chem2Lane& L, double ec) {
   ChemNode& c = *L.c;
   const ChemSolution& s = L.s;
   const ChemSpecies& sp = L.sp;
   const Exchanger& X = s.X;
   const double THETA = c.THETA;
   c.PH = L.PH;
-  c.EC = ECII(s, sp) * 100.0;
+  c.EC = ec * 100.0;
 
   // Calibration replaces the coefficients of Ca, Mg, Na and K among
   // themselves (K1..K6); those of Al and H stay as given.
@@ -670,7 +707,16 @@ void chem2_compute(ProcessModel& pm, Chem2Lane* lanes, int n) {
       L.PH = (L.PHHIGH + L.PHLOW) / 2.0;
     }
   }
-  for (int r = 0; r < m; ++r) chem2_finish(*running[r]);
+  // The powers of the conductivities of all compartments at once.
+  EcTerms terms[kLanes];
+  double base[kEcTerms * kLanes], expo[kEcTerms * kLanes], powers[kEcTerms * kLanes];
+  for (int r = 0; r < m; ++r) {
+    ec_terms(running[r]->s, running[r]->sp, terms[r]);
+    std::copy_n(terms[r].base, kEcTerms, base + kEcTerms * r);
+    std::copy_n(terms[r].expo, kEcTerms, expo + kEcTerms * r);
+  }
+  pow_lanes(pm.link.SIMD, base, expo, powers, kEcTerms * m);
+  for (int r = 0; r < m; ++r) chem2_finish(*running[r], ec_sum(terms[r], powers + kEcTerms * r));
 }
 
 // Traces and messages of CHEM2 of n compartments, in their order, as if each

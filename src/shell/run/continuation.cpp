@@ -69,11 +69,16 @@ void override_into(DATAREC& d, const SUPERSEDE& keep) {
   move_kept(keep, d);
 }
 
-bool copy_if_present(const fs::path& from, const fs::path& to) {
+// Copies a file into the set where it exists. A copy that fails (a full
+// disk, a name too long) is an error: the set would be swapped in without
+// a file the continued run reads, and the previous set removed.
+void copy_if_present(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) return false;
+  if (!fs::is_regular_file(from, ec)) return;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  if (ec)
+    throw InOutError("cannot copy " + from.string() + " into the continuation set: " + ec.message(),
+                     to.string());
 }
 
 std::string bare_name(const std::string& name) {

@@ -194,5 +194,37 @@ TEST(ContinuationFolder, KilledWriterNeverLeavesATornSet) {
   }
 }
 
+// A copy that cannot be made stops the writing: the previous set stays in
+// place and nothing half written is left.
+TEST(ContinuationFolder, FailedCopyKeepsThePreviousSet) {
+  ScratchDir dir;
+  ShellState st(dir.path());
+  st.driver.PW.PW_PARDEN[1] = 2.65;
+  st.DATAINIT->NOLAYERS = st.DATAYEARIN->NOLAYERS = st.DATAYEAROUT->NOLAYERS = 1;
+  test::write_text(dir / "soil.txt", "soil\n");
+  st.FIRSTSOILFILENAME = "soil.txt";
+  PREPARE_CONTINUATION(st);
+  ASSERT_EQ(slurp(dir / "continuation" / "original soil.txt"), "soil\n");
+
+  // "original " and a name of 250 characters exceed what a file name may hold.
+  const std::string long_name = std::string(242, 's') + "soil.txt";
+  test::write_text(dir / long_name, "other soil\n");
+  st.FIRSTSOILFILENAME = long_name;
+  st.DATAINIT->NOLAYERS = st.DATAYEARIN->NOLAYERS = st.DATAYEAROUT->NOLAYERS = 2;
+  try {
+    PREPARE_CONTINUATION(st);
+    ADD_FAILURE() << "no error";
+  } catch (const InOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot copy " + (dir / long_name).string()),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(slurp(dir / "continuation" / "original soil.txt"), "soil\n");
+  DATAREC d;
+  read_record_file(dir / "continuation" / "continue.rec", d);
+  EXPECT_EQ(d.NOLAYERS, 1);
+  EXPECT_FALSE(fs::exists(dir / "continuation.partial"));
+}
+
 }  // namespace
 }  // namespace kovalin

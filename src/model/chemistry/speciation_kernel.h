@@ -293,6 +293,8 @@ KOVALIN_SPECIATION_BLOCK void speciation_block(SpeciationGroup& g, SpeciationSta
 // into the padding.
 template <class V, class W = V>
 void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
+  // The last block ends within SpeciationGroup::padded(g.n).
+  static_assert(16 % V::N == 0 && 16 % W::N == 0, "blocks must tile the padding");
   if (stage == SpeciationStage::Solids) g.any_slow = false;
   int off = 0;
   if constexpr (W::N > V::N)

@@ -6,6 +6,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace kovalin {
 
@@ -27,8 +30,9 @@ inline void relax() {
 
 // Polls until ready() holds or the polling time is up.
 template <class Ready>
-void poll(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + kPoll;
+void poll(Ready ready, std::chrono::microseconds how_long) {
+  if (how_long.count() <= 0) return;
+  const auto until = std::chrono::steady_clock::now() + how_long;
   do {
     for (int k = 0; k < 64; ++k) {
       if (ready()) return;
@@ -39,9 +43,25 @@ void poll(Ready ready) {
 
 }  // namespace
 
-int WorkerPool::cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+// The processors this process may run on: a batch system that gives a job
+// some of a node's cores restricts its affinity to them.
+int WorkerPool::cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+#endif
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
-WorkerPool::WorkerPool(int threads) : threads_(threads > 0 ? threads : cores()) {
+// With more threads than processors a polling thread holds a processor
+// that a thread it waits for needs: such a pool sleeps at once.
+WorkerPool::WorkerPool(int threads)
+    : threads_(threads > 0 ? threads : cores()),
+      poll_(threads_ <= cores() ? kPoll : std::chrono::microseconds{0}) {
   workers_.reserve(static_cast<size_t>(threads_ - 1));
   for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
 }
@@ -84,7 +104,7 @@ void WorkerPool::work() {
   for (;;) {
     if (!called()) {
       lock.unlock();
-      poll(called);
+      poll(called, poll_);
       lock.lock();
       ++sleeping_;
       wake_.wait(lock, called);
@@ -114,7 +134,7 @@ void WorkerPool::run(int n, const std::function<void(int)>& f) {
   const auto all_done = [&] { return finished_ == n; };
   if (!all_done()) {
     lock.unlock();
-    poll(all_done);
+    poll(all_done, poll_);
     lock.lock();
     caller_sleeping_ = true;
     done_.wait(lock, all_done);

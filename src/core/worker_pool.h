@@ -7,10 +7,13 @@
 // Jobs come in quick succession (thousands a simulated year, a fraction of
 // a millisecond apart), and waking a sleeping thread costs much more than
 // that on virtual machines. So an idle worker, and a caller waiting for the
-// last task, first poll for a short while and only then sleep.
+// last task, first poll for a short while and only then sleep - unless the
+// pool has more threads than the process has processors, where a polling
+// thread would keep the one it waits for from running.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -35,7 +38,7 @@ class WorkerPool {
   // (the first one, by task order) after every task has ended.
   void run(int n, const std::function<void(int)>& f);
 
-  // Number of cores the system offers (at least 1).
+  // Number of processors this process may run on (at least 1).
   static int cores();
 
  private:
@@ -43,6 +46,7 @@ class WorkerPool {
   void take_tasks(std::unique_lock<std::mutex>& lock);
 
   int threads_;
+  std::chrono::microseconds poll_;  // how long a waiting thread polls
   std::vector<std::thread> workers_;
   std::mutex m_;
   std::condition_variable wake_, done_;

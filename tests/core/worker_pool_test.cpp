@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace kovalin {
 namespace {
 
@@ -98,6 +100,68 @@ TEST(WorkerPool, IdlePoolLeavesTheCoresAlone) {
   const double before = cpu();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LT(cpu() - before, 0.05) << "processor seconds used by an idle pool in 0.3 s";
+}
+
+// Restricts the calling thread (and the threads it starts) to the first
+// processor it may use, as a cluster's batch system restricts a job; the
+// previous set comes back at the end of the scope.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    CPU_ZERO(&saved_);
+    ok_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
+    if (!ok_) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &saved_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    ok_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneProcessor() {
+    if (ok_) sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  cpu_set_t saved_;
+  bool ok_ = false;
+};
+
+// "Every core" means the processors this process may run on, not all the
+// machine has.
+TEST(WorkerPool, CoresAreThoseTheProcessMayUse) {
+  OneProcessor one;
+  if (!one.ok()) GTEST_SKIP() << "the processor affinity cannot be set here";
+  EXPECT_EQ(WorkerPool::cores(), 1);
+  EXPECT_EQ(WorkerPool(0).threads(), 1);
+}
+
+// With more threads than processors a polling thread would hold the
+// processor that the thread it waits for needs, for a whole time slice at
+// every job; such a pool sleeps at once instead. 300 jobs in which both
+// threads take part then take milliseconds, not seconds.
+TEST(WorkerPool, MoreThreadsThanProcessorsDoNotPoll) {
+  using Clock = std::chrono::steady_clock;
+  OneProcessor one;
+  if (!one.ok()) GTEST_SKIP() << "the processor affinity cannot be set here";
+  WorkerPool pool(2);
+  const auto start = Clock::now();
+  for (int job = 0; job < 300; ++job) {
+    std::atomic<bool> second_started{false};
+    pool.run(2, [&](int i) {
+      if (i == 1) {
+        second_started = true;
+        return;
+      }
+      const auto until = Clock::now() + std::chrono::seconds(10);
+      while (!second_started && Clock::now() < until) std::this_thread::yield();
+    });
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_LT(seconds, 0.5) << "300 jobs of two threads on one processor";
 }
 
 }  // namespace

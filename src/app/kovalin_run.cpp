@@ -544,7 +544,8 @@ int main(int argc, char** argv) {
                  "\".tdd\" (repeat, at most six)")
       ->allow_extra_args(false);
   app.add_option("--threads", o.threads,
-                 "threads that equilibrate the soil chemistry (default: every core); the "
+                 "threads that equilibrate the soil chemistry (default: every core the run may "
+                 "use); the "
                  "results are the same for any number")
       ->check(CLI::Range(1, 1024));
   const std::map<std::string, SimdLevel> simd_map = {{"auto", SimdLevel::Auto},

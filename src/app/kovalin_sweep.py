@@ -391,7 +391,7 @@ class Stop:
                     pass
 
 
-def run_row(sweep, row, stop, quiet=False):
+def run_row(sweep, row, stop, quiet=False, threads=None):
     """Runs a row's missing parts. True when the row is complete."""
     rdir = sweep.row_dir(row)
     run = sweep.conf["kovalin_run"]
@@ -421,7 +421,10 @@ def run_row(sweep, row, stop, quiet=False):
         argv = [run, "--quiet", "--years", str(years)]
         for opt, value in sorted(row["site"].items()):
             argv += [opt, value]
-        argv += sweep.conf["run_args"] + [str(folder)]
+        argv += sweep.conf["run_args"]
+        if threads:
+            argv += ["--threads", str(threads)]
+        argv += [str(folder)]
         log = rdir / ("part%d.log" % k)
         with open(log, "w") as err:
             p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
@@ -452,14 +455,29 @@ def run_row(sweep, row, stop, quiet=False):
             return False
 
 
+def available_cores():
+    """The processors this process may run on (a batch system's share of a node)."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
 def cmd_run(a):
     sweep = Sweep(a.sweep)
     stop = Stop()
     stop.install()
     todo = [r for r in sweep.rows if row_state(sweep, r)[0] not in ("done", "failed")]
-    jobs = a.jobs or os.cpu_count() or 1
+    cores = available_cores()
+    jobs = a.jobs or cores
+    # Rows that run side by side share the cores: each run's chemistry gets
+    # its part of them (unless the sweep's run options set the threads), so
+    # that no more threads run than there are cores.
+    threads = None
+    if not any(x == "--threads" or x.startswith("--threads=") for x in sweep.conf["run_args"]):
+        threads = max(1, cores // max(1, min(jobs, len(todo))))
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        results = list(pool.map(lambda r: run_row(sweep, r, stop), todo))
+        results = list(pool.map(lambda r: run_row(sweep, r, stop, threads=threads), todo))
     return report(sweep) if not all(results) else 0
 
 
@@ -626,7 +644,7 @@ def main(argv):
     p.set_defaults(func=cmd_prepare)
     p = sub.add_parser("run", help="run the unfinished rows on this machine")
     p.add_argument("sweep")
-    p.add_argument("--jobs", type=int, help="rows at once (default: every core)")
+    p.add_argument("--jobs", type=int, help="rows at once (default: every core the sweep may use; the rows share them)")
     p.set_defaults(func=cmd_run)
     p = sub.add_parser("submit", help="submit the unfinished rows as a Slurm job array")
     p.add_argument("sweep")

@@ -3,6 +3,8 @@
 // and a row whose part was killed going on from its last complete part.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -129,6 +131,19 @@ TEST(SweepRun, StoppedRowsGoOnFromTheirContinuationAndEqualSingleRuns) {
     EXPECT_TRUE(fs::exists(sw / "rows" / row / "part1/continuation/continue.rec")) << row;
   }
   EXPECT_NE(r.out.find("north                started "), std::string::npos) << r.out;
+
+  // Rows side by side share the processors: each run's chemistry gets its
+  // part of them (the run record in the monitor file shows the threads).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const std::string share = "--threads " + std::to_string(std::max(1, CPU_COUNT(&allowed) / 2));
+  for (const char* row : {"north", "south"}) {
+    const std::string monitor = slurp(sw / "rows" / row / "part1" / "Kovalin.txt");
+    EXPECT_TRUE(monitor.find(share + "\n") != std::string::npos ||
+                monitor.find(share + " ") != std::string::npos)
+        << row;
+  }
 
   r = sweep({"run", sw.string(), "--jobs", "2"}, work.path());
   ASSERT_EQ(r.status, 0) << r.err << r.out;

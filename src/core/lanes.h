@@ -29,6 +29,21 @@ namespace kovalin::simd {
 
 #define KOVALIN_LANE_INLINE inline __attribute__((always_inline))
 
+// A large step of a kernel: inlined into its loop in release builds, so that
+// its values stay in registers; a call under the address sanitizer, whose
+// instrumented copies of every inlined step would take minutes and
+// gigabytes to compile. The results are the same either way.
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVALIN_KERNEL_PART __attribute__((noinline))
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVALIN_KERNEL_PART __attribute__((noinline))
+#endif
+#endif
+#if !defined(KOVALIN_KERNEL_PART)
+#define KOVALIN_KERNEL_PART KOVALIN_LANE_INLINE
+#endif
+
 // One double per register, with masks as all-ones bit patterns.
 struct Portable {
   using reg = double;

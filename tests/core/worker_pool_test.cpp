@@ -59,28 +59,34 @@ TEST(WorkerPool, TaskFailureReachesTheCallerAfterAllTasks) {
   EXPECT_EQ(again.load(), 5);
 }
 
+// One job of two tasks in which task 0 waits (at most 10 s) for task 1 to
+// start; true when it did, that is when two threads took part.
+bool two_threads_meet(WorkerPool& pool) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> second_started{false};
+  bool met = false;
+  pool.run(2, [&](int i) {
+    if (i == 1) {
+      second_started = true;
+      return;
+    }
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!second_started && Clock::now() < until) std::this_thread::yield();
+    met = second_started;
+  });
+  return met;
+}
+
 // Every thread of the pool takes part in every job, the first one (started
 // before the worker may have begun to run) and each of many jobs in quick
 // succession: task 0 waits for task 1 to start, so a worker that sleeps
 // through a job leaves task 0 waiting in vain.
 TEST(WorkerPool, EveryThreadJoinsEachOfManyQuickJobs) {
-  using Clock = std::chrono::steady_clock;
   for (int round = 0; round < 20; ++round) {
     WorkerPool pool(2);
-    for (int job = 0; job < (round == 0 ? 2000 : 1); ++job) {
-      std::atomic<bool> second_started{false};
-      bool met = false;
-      pool.run(2, [&](int i) {
-        if (i == 1) {
-          second_started = true;
-          return;
-        }
-        const auto until = Clock::now() + std::chrono::seconds(10);
-        while (!second_started && Clock::now() < until) std::this_thread::yield();
-        met = second_started;
-      });
-      ASSERT_TRUE(met) << "round " << round << ", job " << job << ": task 1 did not run alongside task 0";
-    }
+    for (int job = 0; job < (round == 0 ? 2000 : 1); ++job)
+      ASSERT_TRUE(two_threads_meet(pool))
+          << "round " << round << ", job " << job << ": task 1 did not run alongside task 0";
   }
 }
 
@@ -149,17 +155,7 @@ TEST(WorkerPool, MoreThreadsThanProcessorsDoNotPoll) {
   if (!one.ok()) GTEST_SKIP() << "the processor affinity cannot be set here";
   WorkerPool pool(2);
   const auto start = Clock::now();
-  for (int job = 0; job < 300; ++job) {
-    std::atomic<bool> second_started{false};
-    pool.run(2, [&](int i) {
-      if (i == 1) {
-        second_started = true;
-        return;
-      }
-      const auto until = Clock::now() + std::chrono::seconds(10);
-      while (!second_started && Clock::now() < until) std::this_thread::yield();
-    });
-  }
+  for (int job = 0; job < 300; ++job) two_threads_meet(pool);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_LT(seconds, 0.5) << "300 jobs of two threads on one processor";
 }

@@ -13,24 +13,6 @@
 #include "core/lanes.h"
 #include "model/chemistry/exchange_group.h"
 
-// The binary exchanges and the charge restoration are inlined into the
-// stream, so that their values stay in registers between the steps. Under
-// the address sanitizer they stay calls: the instrumented stream with six
-// inlined copies would take many minutes and gigabytes to compile and run
-// several times slower. The results are the same either way.
-#if !defined(KOVALIN_EXCHANGE_STEP)
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVALIN_EXCHANGE_STEP __attribute__((noinline))
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVALIN_EXCHANGE_STEP __attribute__((noinline))
-#endif
-#endif
-#endif
-#if !defined(KOVALIN_EXCHANGE_STEP)
-#define KOVALIN_EXCHANGE_STEP KOVALIN_LANE_INLINE
-#endif
-
 namespace KOVALIN_KERNEL_NAMESPACE {
 namespace {
 
@@ -73,13 +55,13 @@ KOVALIN_LANE_INLINE void xsolve_finish(const Block<V>& p, V delta, V T, V& S, V&
 }
 
 template <class V>
-KOVALIN_EXCHANGE_STEP void xsolve1(const Block<V>& p, V C, V& S, V& X, V active) {
+KOVALIN_KERNEL_PART void xsolve1(const Block<V>& p, V C, V& S, V& X, V active) {
   const V T = S + X;
   xsolve_finish(p, (C * X - S) / (C + splat<V>(1.0)), T, S, X, active);
 }
 
 template <class V>
-KOVALIN_EXCHANGE_STEP void xsolve2(const Block<V>& p, V C, V& S, V& X, V active) {
+KOVALIN_KERNEL_PART void xsolve2(const Block<V>& p, V C, V& S, V& X, V active) {
   const V T = S + X;
   const V c2 = C * C;
   const V b = splat<V>(2.0) * c2 * X + splat<V>(1.0);
@@ -105,7 +87,7 @@ KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, unsigned on, V n, V& s,
 }
 
 template <class V>
-KOVALIN_EXCHANGE_STEP void change2(Block<V>& p) {
+KOVALIN_KERNEL_PART void change2(Block<V>& p) {
   const V one = splat<V>(1.0), zero = splat<V>(0.0), two = splat<V>(2.0), three = splat<V>(3.0);
   const unsigned on = bits(p.active);
   const V w = two * (p.CA + p.MG) + three * p.AL + p.NA + p.K + p.H;

@@ -12,23 +12,6 @@
 #include "core/lanes.h"
 #include "model/chemistry/speciation_group.h"
 
-// A block of compartments is inlined into the loop over the group; under
-// the address sanitizer it stays a call, so that the instrumented kernels
-// with a copy per block width compile in seconds rather than minutes. The
-// results are the same either way.
-#if !defined(KOVALIN_SPECIATION_BLOCK)
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVALIN_SPECIATION_BLOCK __attribute__((noinline))
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVALIN_SPECIATION_BLOCK __attribute__((noinline))
-#endif
-#endif
-#endif
-#if !defined(KOVALIN_SPECIATION_BLOCK)
-#define KOVALIN_SPECIATION_BLOCK KOVALIN_LANE_INLINE
-#endif
-
 namespace KOVALIN_KERNEL_NAMESPACE {
 namespace {
 
@@ -266,7 +249,7 @@ KOVALIN_LANE_INLINE void stage_species(const At<V>& a) {
 // A block without compartments for the scalar solids step goes on to the
 // free ions and aluminium at once; the others do in the stage Free.
 template <class V>
-KOVALIN_SPECIATION_BLOCK void speciation_block(SpeciationGroup& g, SpeciationStage stage,
+KOVALIN_KERNEL_PART void speciation_block(SpeciationGroup& g, SpeciationStage stage,
                                                int off) {
   const V all = c_<V>(0.0) == c_<V>(0.0);
   const At<V> a{g, off};

@@ -545,8 +545,7 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   app.add_option("--threads", o.threads,
                  "threads that equilibrate the soil chemistry (default: every core the run may "
-                 "use); the "
-                 "results are the same for any number")
+                 "use); the results are the same for any number")
       ->check(CLI::Range(1, 1024));
   const std::map<std::string, SimdLevel> simd_map = {{"auto", SimdLevel::Auto},
                                                      {"portable", SimdLevel::Portable},

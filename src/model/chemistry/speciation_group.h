@@ -13,10 +13,11 @@ namespace kovalin {
 struct SpeciationGroup {
   static constexpr int kMax = ExchangeGroup::kMax;  // compartments in a group
   // Elements per array: the largest group rounded up to whole blocks of the
-  // widest lane type (16 doubles). The kernels read a group of n up to
+  // widest lane type (kBlock doubles). The kernels read a group of n up to
   // padded(n); elements n .. padded(n)-1 hold copies of element n-1.
-  static constexpr int kPad = (kMax + 15) / 16 * 16;
-  static constexpr int padded(int n) { return (n + 15) / 16 * 16; }
+  static constexpr int kBlock = 16;
+  static constexpr int kPad = (kMax + kBlock - 1) / kBlock * kBlock;
+  static constexpr int padded(int n) { return (n + kBlock - 1) / kBlock * kBlock; }
   enum Field {
     // Per compartment, set before the passes: constants at its temperature
     // (ion-pair constants as inverses), H+ activity, dissolved CO2, open

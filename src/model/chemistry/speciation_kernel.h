@@ -249,8 +249,7 @@ KOVALIN_LANE_INLINE void stage_species(const At<V>& a) {
 // A block without compartments for the scalar solids step goes on to the
 // free ions and aluminium at once; the others do in the stage Free.
 template <class V>
-KOVALIN_KERNEL_PART void speciation_block(SpeciationGroup& g, SpeciationStage stage,
-                                               int off) {
+KOVALIN_KERNEL_PART void speciation_block(SpeciationGroup& g, SpeciationStage stage, int off) {
   const V all = c_<V>(0.0) == c_<V>(0.0);
   const At<V> a{g, off};
   switch (stage) {
@@ -277,7 +276,8 @@ KOVALIN_KERNEL_PART void speciation_block(SpeciationGroup& g, SpeciationStage st
 template <class V, class W = V>
 void speciation_group(SpeciationGroup& g, SpeciationStage stage) {
   // The last block ends within SpeciationGroup::padded(g.n).
-  static_assert(16 % V::N == 0 && 16 % W::N == 0, "blocks must tile the padding");
+  static_assert(SpeciationGroup::kBlock % V::N == 0 && SpeciationGroup::kBlock % W::N == 0,
+                "blocks must tile the padding");
   if (stage == SpeciationStage::Solids) g.any_slow = false;
   int off = 0;
   if constexpr (W::N > V::N)

@@ -322,6 +322,9 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   // the group from pass to pass, and BD/THETA and the capacity in solution
   // units do not change.
   ExchangeGroup xg;
+  // The messages of the passes are gathered close together (the lanes'
+  // own logs lie far apart) and handed to the lanes at the end.
+  ExchangeMessages xmsg[kLanes];
   ExchangeMessages* xlog[kLanes];
   int nx = 0;
   for (int l = 0; l < n; ++l) {
@@ -332,7 +335,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
       put_exchanger(xg, nx, L.s->X, L.BD / L.THETA);
       xg.KC1[nx] = (*L.K)[1];
       xg.KC6[nx] = (*L.K)[6];
-      xlog[nx] = L.log;
+      xlog[nx] = L.log ? &xmsg[nx] : nullptr;
       ++nx;
     }
   }
@@ -446,6 +449,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
     const int xi = lanes[l].xi;
     if (xi < 0) continue;
     get_exchanger(xg, xi, lanes[l].s->X);
+    if (xlog[xi]) lanes[l].log->append(xmsg[xi]);
   }
   group_out(g, lanes, n);
 }

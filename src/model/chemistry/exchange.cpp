@@ -176,7 +176,7 @@ void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m) {
   }
   advance(prefix - done);
   for (long i = prefix; i < m.count; ++i)
-    emit_message(pm, m.last[static_cast<size_t>(i % ExchangeMessages::kRing)]);
+    emit_message(pm, m.kind(i));
 }
 
 double RTBIS(ProcessModel& pm, double X1, double X2, double XACC, double A, double B, double C,
@@ -224,15 +224,41 @@ ExchangeKernel exchange_kernel(SimdLevel level) {
 
 void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs) {
   exchange_kernel(pm.link.SIMD)(g);
-  // Messages in the order the passes raise them: in each pass the
-  // compartments without a root, then those without convergence.
-  unsigned long long any = 0;
-  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) any |= g.msg[pass][0] | g.msg[pass][1];
+  unsigned long long raised[2] = {0, 0};
+  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) {
+    raised[0] |= g.msg[pass][0];
+    raised[1] |= g.msg[pass][1];
+  }
+  const unsigned long long any = raised[0] | raised[1];
   if (!any) return;
-  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
-    for (unsigned char m : {1, 2})
-      for (unsigned long long b = g.msg[pass][m - 1]; b; b &= b - 1)
-        note_message(pm, logs[std::countr_zero(b)], m);
+  bool direct = false;
+  for (unsigned long long b = any; b; b &= b - 1) direct |= logs[std::countr_zero(b)] == nullptr;
+  if (direct) {
+    // Messages logged at once, in the order the passes raise them: in each
+    // pass the compartments without a root, then those without convergence.
+    for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
+      for (unsigned char m : {1, 2})
+        for (unsigned long long b = g.msg[pass][m - 1]; b; b &= b - 1)
+          note_message(pm, logs[std::countr_zero(b)], m);
+    return;
+  }
+  // Each compartment has a log of its own, so only the order of its own
+  // messages matters: compartment by compartment, the passes in turn. Most
+  // raise only "no root" (kind 1), recorded as one run.
+  for (unsigned long long b = any; b; b &= b - 1) {
+    const int c = std::countr_zero(b);
+    ExchangeMessages& log = *logs[c];
+    if (!(raised[1] >> c & 1)) {
+      int n = 0;
+      for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
+        n += static_cast<int>(g.msg[pass][0] >> c & 1);
+      log.record_run(1, n);
+      continue;
+    }
+    for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
+      for (unsigned char m : {1, 2})
+        if (g.msg[pass][m - 1] >> c & 1) log.record(m);
+  }
 }
 
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {

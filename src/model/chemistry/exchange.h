@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "model/chemistry/exchange_group.h"
 #include "model/process_model.h"
@@ -81,22 +82,37 @@ void CHANGE2(FreeCations& sol, Exchanger& ex, const FreeCations& tot, double SOL
 // (replay_exchange_messages). Logging a message writes it to the log the
 // first time of the year and to the ring of the last 30 lines; so only the
 // number of messages, the first one of each kind and the last 30 decide what
-// the log and the ring hold. Recording one takes constant time.
+// the log and the ring hold. Recording one, or a run of one kind, takes
+// constant time.
 struct ExchangeMessages {
   static constexpr int kRing = 30;  // lines the ring keeps
   long count = 0;                   // messages recorded
   // Index of the first message of kind 1 (no root in the interval) and 2
   // (no convergence); -1 when none.
   std::array<long, 3> first{-1, -1, -1};
-  std::array<unsigned char, kRing> last{};  // message i is last[i % kRing]
-  int slot = 0;                             // count % kRing, kept without dividing
+  // Kinds of the latest messages, one bit each, the latest in bit 0: set
+  // for kind 2, clear for kind 1 (64 bits hold more than the ring).
+  std::uint64_t recent = 0;
   void clear() { *this = ExchangeMessages{}; }
-  void record(unsigned char m) {
+  void record(unsigned char m) { record_run(m, 1); }
+  // n messages of kind m in a row.
+  void record_run(unsigned char m, int n) {
+    if (n <= 0) return;
     if (first[m] < 0) first[m] = count;
-    last[static_cast<size_t>(slot)] = m;
-    if (++slot == kRing) slot = 0;
-    ++count;
+    const std::uint64_t ones = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    recent = (n >= 64 ? 0 : recent << n) | (m == 2 ? ones : 0);
+    count += n;
   }
+  // The messages of o after these.
+  void append(const ExchangeMessages& o) {
+    if (o.count == 0) return;
+    for (size_t m : {1, 2})
+      if (first[m] < 0 && o.first[m] >= 0) first[m] = count + o.first[m];
+    recent = (o.count >= 64 ? 0 : recent << o.count) | o.recent;
+    count += o.count;
+  }
+  // Kind of message i, one of the last 64.
+  unsigned char kind(long i) const { return (recent >> (count - 1 - i) & 1) ? 2 : 1; }
 };
 
 // Logs the recorded messages as the exchange would have logged them.
@@ -121,7 +137,8 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n);
 
 // The exchange steps of a group already in its arrays (inputs as
 // ExchangeGroup describes them; g.n <= ExchangeGroup::kMax); the messages
-// of compartment l go to logs[l] (null: logged at once).
+// of compartment l go to logs[l] (null: logged at once); compartments do
+// not share a log.
 void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs);
 
 // Precipitates a supersaturated salt (cation CATS, anion ANS free; TCATS,

@@ -4,6 +4,7 @@
 // bits in every array, and the same log lines in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -328,10 +329,27 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
     std::vector<unsigned char> ids(static_cast<size_t>(c.count), 1);
     if (c.first2 >= 0)
       for (int i = c.first2; i < c.count; i += 3) ids[static_cast<size_t>(i)] = 2;
+    // Recorded one by one, or as runs of one kind in pieces of several
+    // sizes (some longer than the 64 kinds kept) appended to each other.
+    ExchangeMessages one_by_one, pieces;
+    for (unsigned char id : ids) one_by_one.record(id);
+    const int sizes[] = {1, 5, 70, 3, 64, 29};
+    for (size_t i = 0, k = 0; i < ids.size(); ++k) {
+      const size_t end = std::min(ids.size(), i + static_cast<size_t>(sizes[k % 6]));
+      ExchangeMessages piece;
+      while (i < end) {
+        size_t j = i;
+        while (j < end && ids[j] == ids[i]) ++j;
+        piece.record_run(ids[i], static_cast<int>(j - i));
+        i = j;
+      }
+      pieces.append(piece);
+    }
     test::ScratchDir dir("replay");
     auto each = test::chemistry_model();
     auto kept = test::chemistry_model();
-    for (ProcessModel* pm : {each.get(), kept.get()}) {
+    auto joined = test::chemistry_model();
+    for (ProcessModel* pm : {each.get(), kept.get(), joined.get()}) {
       pm->chem.RTBISLOGGED1 = c.logged1;
       pm->chem.RTBISLOGGED2 = c.logged2;
       pm->io.COUNT10 = c.count10;
@@ -340,17 +358,22 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
     each->io.BFLOG = true;
     kept->io.FLOG.open(dir / "kept.log");
     kept->io.BFLOG = true;
+    joined->io.FLOG.open(dir / "joined.log");
+    joined->io.BFLOG = true;
     log_directly(*each, ids);
-    ExchangeMessages m;
-    for (unsigned char id : ids) m.record(id);
-    replay_exchange_messages(*kept, m);
+    replay_exchange_messages(*kept, one_by_one);
+    replay_exchange_messages(*joined, pieces);
     each->io.FLOG.close();
     kept->io.FLOG.close();
-    EXPECT_EQ(each->io.COUNT10, kept->io.COUNT10);
-    EXPECT_EQ(each->io.LAST100, kept->io.LAST100);
-    EXPECT_EQ(each->chem.RTBISLOGGED1, kept->chem.RTBISLOGGED1);
-    EXPECT_EQ(each->chem.RTBISLOGGED2, kept->chem.RTBISLOGGED2);
+    joined->io.FLOG.close();
+    for (ProcessModel* pm : {kept.get(), joined.get()}) {
+      EXPECT_EQ(each->io.COUNT10, pm->io.COUNT10);
+      EXPECT_EQ(each->io.LAST100, pm->io.LAST100);
+      EXPECT_EQ(each->chem.RTBISLOGGED1, pm->chem.RTBISLOGGED1);
+      EXPECT_EQ(each->chem.RTBISLOGGED2, pm->chem.RTBISLOGGED2);
+    }
     EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "kept.log"));
+    EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "joined.log"));
     if (c.count > 0) {
       EXPECT_NE(each->io.COUNT10, c.count10);  // the messages did reach the ring
     }

@@ -867,7 +867,12 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
   const int per_thread = (n + pool.threads() * kLanes - 1) / (pool.threads() * kLanes);
   const int size = (n + pool.threads() * per_thread - 1) / (pool.threads() * per_thread);
   const int groups = (n + size - 1) / size;
-  pool.run(groups, [&](int g) {
+  // The caller takes the first task at once, a worker a moment later (and
+  // its inputs are still in the caller's cache); so the first task is the
+  // deepest group, which costs most where the subsoil holds calcite or
+  // gypsum (solved compartment by compartment) and raises most messages.
+  pool.run(groups, [&](int task) {
+    const int g = groups - 1 - task;
     const int l0 = g * size;
     chem2_compute(pm, &w.lanes[l0], std::min(size, n - l0));
   });

@@ -853,12 +853,6 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
   if (n <= 0) return;
   if (!pm.chem.work) pm.chem.work = std::make_shared<ChemWorkspace>();
   ChemWorkspace& w = *pm.chem.work;
-  for (int l = 0; l < n; ++l) {
-    w.c[l] = ChemNode{};
-    current_node_in(pm, first + l, w.c[l]);
-    w.lanes[l].c = &w.c[l];
-    w.lanes[l].TEMPERATURE = pm.heat.TEM[first + l];
-  }
   ensure_constants_table(pm);
   // Groups of at most kLanes compartments, each on whichever thread takes
   // it; the results of a compartment do not depend on its group or thread.
@@ -873,8 +867,16 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
   // gypsum (solved compartment by compartment) and raises most messages.
   pool.run(groups, [&](int task) {
     const int g = groups - 1 - task;
-    const int l0 = g * size;
-    chem2_compute(pm, &w.lanes[l0], std::min(size, n - l0));
+    const int l0 = g * size, l1 = std::min(l0 + size, n);
+    // Each task reads its own compartments (the results go back in order,
+    // after every task has ended).
+    for (int l = l0; l < l1; ++l) {
+      w.c[l] = ChemNode{};
+      current_node_in(pm, first + l, w.c[l]);
+      w.lanes[l].c = &w.c[l];
+      w.lanes[l].TEMPERATURE = pm.heat.TEM[first + l];
+    }
+    chem2_compute(pm, &w.lanes[l0], l1 - l0);
   });
   // The constants in use are those of the last compartment, as after
   // equilibrating each in turn.

@@ -100,19 +100,24 @@ struct ExchangeMessages {
     if (n <= 0) return;
     if (first[m] < 0) first[m] = count;
     const std::uint64_t ones = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    recent = (n >= 64 ? 0 : recent << n) | (m == 2 ? ones : 0);
-    count += n;
+    push(n, m == 2 ? ones : 0);
   }
   // The messages of o after these.
   void append(const ExchangeMessages& o) {
     if (o.count == 0) return;
     for (size_t m : {1, 2})
       if (first[m] < 0 && o.first[m] >= 0) first[m] = count + o.first[m];
-    recent = (o.count >= 64 ? 0 : recent << o.count) | o.recent;
-    count += o.count;
+    push(o.count, o.recent);
   }
   // Kind of message i, one of the last 64.
   unsigned char kind(long i) const { return (recent >> (count - 1 - i) & 1) ? 2 : 1; }
+
+ private:
+  // n more messages, the kind bits of the latest of them in kinds.
+  void push(long n, std::uint64_t kinds) {
+    recent = (n >= 64 ? 0 : recent << n) | kinds;
+    count += n;
+  }
 };
 
 // Logs the recorded messages as the exchange would have logged them.

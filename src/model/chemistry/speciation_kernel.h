@@ -20,27 +20,6 @@ using kovalin::SpeciationStage;
 using namespace kovalin::simd;
 using F = SpeciationGroup::Field;
 
-// Each element passed through single precision and widened back.
-KOVALIN_LANE_INLINE double to_single(double x) {
-  return static_cast<double>(static_cast<float>(x));
-}
-#if defined(__SSE2__)
-KOVALIN_LANE_INLINE __m128d to_single(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); }
-#endif
-#if defined(__AVX2__)
-KOVALIN_LANE_INLINE __m256d to_single(__m256d x) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(x)); }
-#endif
-#if defined(__AVX512F__)
-KOVALIN_LANE_INLINE __m512d to_single(__m512d x) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(x)); }
-#endif
-
-template <class I, int K>
-KOVALIN_LANE_INLINE Lanes<I, K> single(Lanes<I, K> x) {
-#pragma GCC unroll 16
-  for (int k = 0; k < K; ++k) x.v[k] = to_single(x.v[k]);
-  return x;
-}
-
 template <class V>
 KOVALIN_LANE_INLINE V c_(double x) {
   return splat<V>(x);

@@ -6,6 +6,7 @@
 
 #include "core/numerics.h"
 #include "model/powers.h"
+#include "model/solutes/transport_nodes.h"
 
 namespace kovalin {
 
@@ -18,7 +19,29 @@ constexpr int kSolution = NCHEM;      // 1..16
 // Smallest concentration the transport leaves in a soil node (mmol/L).
 constexpr double kFloor = 1e-16;
 
+// The species of the plants' uptake, in the kernel's order.
+constexpr int kTakenSpecies[UptakeNodes::kTaken] = {SP_CA,  SP_MG,  SP_NA,   SP_K, SP_CL,
+                                                    SP_SO4, SP_HCO3, SP_CO3, SP_AL};
+
 }  // namespace
+
+TransportRhsKernel transport_rhs_kernel(SimdLevel level) {
+  switch (resolve_simd(level)) {
+    case SimdLevel::Portable: return simd_kernels::transport_rhs_portable;
+    case SimdLevel::Avx2: return simd_kernels::transport_rhs_avx2;
+    case SimdLevel::Avx512: return simd_kernels::transport_rhs_avx512;
+    default: return simd_kernels::transport_rhs_sse2;
+  }
+}
+
+UptakeKernel uptake_kernel(SimdLevel level) {
+  switch (resolve_simd(level)) {
+    case SimdLevel::Portable: return simd_kernels::uptake_portable;
+    case SimdLevel::Avx2: return simd_kernels::uptake_avx2;
+    case SimdLevel::Avx512: return simd_kernels::uptake_avx512;
+    default: return simd_kernels::uptake_sse2;
+  }
+}
 
 void SINKC(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering Sinkc");
@@ -29,61 +52,28 @@ void SINKC(ProcessModel& pm) {
   for (int s = 1; s <= kSolution; ++s)
     for (int i = 1; i <= KK; ++i) USE[s][i] = 0.0;
 
-  // Relative uptake of the cations; a ratio of zero means the species is not
-  // taken up and sets no limit on the others.
-  const double rel[5] = {pm.weathering.RELAL, pm.weathering.RELK, pm.weathering.RELNA, pm.weathering.RELMG, pm.weathering.RELCA};
-  const int relspecies[5] = {SP_AL, SP_K, SP_NA, SP_MG, SP_CA};
+  // Uptake of the species taken up, node by node (the relative uptake of
+  // each cation; a ratio of zero means the cation is not taken up and sets
+  // no limit on the others).
+  UptakeNodes u;
+  u.i0 = 2;
+  u.i1 = KK - 1;
+  u.rel[UptakeNodes::kRelAl] = pm.weathering.RELAL;
+  u.rel[UptakeNodes::kRelK] = pm.weathering.RELK;
+  u.rel[UptakeNodes::kRelNa] = pm.weathering.RELNA;
+  u.rel[UptakeNodes::kRelMg] = pm.weathering.RELMG;
+  u.rel[UptakeNodes::kRelCa] = pm.weathering.RELCA;
+  u.DELT = DELT;
+  for (int k = 0; k < UptakeNodes::kTaken; ++k) {
+    u.S[k] = pm.sol.SS[kTakenSpecies[k]].data();
+    u.USE[k] = USE[kTakenSpecies[k]].data();
+  }
+  u.A = pm.water.A.data();
+  u.Y = pm.water.Y.data();
+  if (u.i1 >= u.i0) uptake_kernel(pm.link.SIMD)(u);
 
   for (int i = 2; i <= KK - 1; ++i) {
-    // Largest uptake the scarcest cation allows, relative to its share.
-    double usemax = 0.0;
-    bool any = false;
-    for (int n = 0; n < 5; ++n) {
-      if (rel[n] == 0.0) continue;
-      const double r = pm.sol.SS[relspecies[n]][i] / rel[n];
-      usemax = any ? std::min(usemax, r) : r;
-      any = true;
-    }
-    std::array<double, kSolution + 1> f{};
-    if (usemax != 0.0) {
-      f[SP_CA] = usemax * pm.weathering.RELCA;
-      f[SP_MG] = usemax * pm.weathering.RELMG;
-      f[SP_NA] = usemax * pm.weathering.RELNA;
-      f[SP_K] = usemax * pm.weathering.RELK;
-      f[SP_AL] = usemax * pm.weathering.RELAL;
-    } else {
-      f[SP_CA] = f[SP_MG] = f[SP_NA] = f[SP_K] = f[SP_AL] = 1.0;
-    }
-    f[SP_CL] = f[SP_SO4] = f[SP_HCO3] = f[SP_CO3] = 1.0;
-
-    // Charge balance of the uptake: reduce the side that carries more charge.
-    const auto& SS = pm.sol.SS;
-    const double cbal1 = 2.0 * (f[SP_CA] * SS[SP_CA][i] + f[SP_MG] * SS[SP_MG][i]) +
-                         f[SP_NA] * SS[SP_NA][i] + f[SP_K] * SS[SP_K][i] +
-                         3.0 * f[SP_AL] * SS[SP_AL][i];
-    const double cbal2 =
-        SS[SP_CL][i] + SS[SP_HCO3][i] + 2.0 * (SS[SP_SO4][i] + SS[SP_CO3][i]);
-    const double cbal = cbal2 != 0.0 ? cbal1 / cbal2 : 1.0;
-    if (cbal < 1.0) {
-      f[SP_CL] *= cbal;
-      f[SP_HCO3] *= cbal;
-      f[SP_SO4] *= cbal * 0.5;
-      f[SP_CO3] *= cbal * 0.5;
-    } else {
-      f[SP_CA] /= 2.0 * cbal;
-      f[SP_MG] /= 2.0 * cbal;
-      f[SP_NA] /= cbal;
-      f[SP_K] /= cbal;
-      f[SP_AL] /= 3.0 * cbal;
-    }
-
     for (int s = 1; s <= kSolution; ++s) {
-      const bool taken = (s <= 8) || s == SP_AL;
-      if (taken) {
-        const double u = f[s] * pm.water.A[i] * SS[s][i] * DELT;
-        const double cap = std::max(single(SS[s][i]), 0.0) * pm.water.Y[i];
-        USE[s][i] = std::min(u, cap);
-      }
       pm.sol.DUSE[s][i] += USE[s][i];
       pm.sol.CUSE[s] += USE[s][i];
     }
@@ -178,16 +168,20 @@ void SOLC(ProcessModel& pm) {
     F1[i] = f;
   }
 
-  // Forward sweep and back substitution of every species. The species are
+  // Forward sweep and back substitution of every species: the right-hand
+  // sides of all nodes at once, then the recurrences. The species are
   // independent: the loops over the nodes hold the loop over the species,
   // so that the divisions of different species overlap.
-  std::array<std::array<double, MAXLAYERS + 2>, kTransported + 1> G1;
+  std::array<std::array<double, MAXLAYERS + 2>, kTransported + 1> G1, D1;
   const double r9 = pm.frame.R9;
+  const TransportRhsKernel rhs = transport_rhs_kernel(pm.link.SIMD);
+  for (int s = 1; s <= kTransported; ++s)
+    rhs(P.data(), Qw.data(), Rw.data(), pm.sol.SS[s].data(), pm.chem.CSINK[s].data(), DELT,
+        D1[s].data(), 2, NB);
   for (int i = 2; i <= NB; ++i) {
     for (int s = 1; s <= kTransported; ++s) {
       const auto& S = pm.sol.SS[s];
-      double d1 = P[i] * S[i] + Qw[i] * S[i - 1] + Rw[i] * S[i + 1];
-      d1 += pm.chem.CSINK[s][i] / DELT;
+      const double d1 = D1[s][i];
       double g = (i == 2) ? (d1 - A1[2] * S[1]) / den[2] : (d1 - A1[i] * G1[s][i - 1]) / den[i];
       if (std::fabs(g) <= 1e-32) g = 0.0;
       G1[s][i] = g;

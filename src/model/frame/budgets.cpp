@@ -1,6 +1,9 @@
 #include "model/frame/budgets.h"
 
 #include <algorithm>
+#include <array>
+
+#include "model/solutes/transport_nodes.h"
 
 namespace kovalin {
 
@@ -56,12 +59,17 @@ void book_solute_budget(ProcessModel& pm, double WINFIL) {
       for (int s = 1; s <= NCHEM; ++s) pm.sol.CISE[s] += pm.water.ISE[s] * WINFIL;
   }
   if (fer_today) pm.sol.FERNO += 1;
+  // The amounts in solution and on the exchanger of every node at once,
+  // then their sums in node order.
+  const AmountsKernel amounts = amounts_kernel(pm.link.SIMD);
+  std::array<double, MAXLAYERS + 2> amount;
+  for (int s = 1; s <= NCHEM; ++s) {
+    const double val = (s != 16 && s != 17) ? pm.chem.VAL[s] : 0.0;
+    amounts(pm.sol.SE[s].data(), pm.water.W.data(), pm.sol.XSE[s].data(), pm.soil.RHO.data(),
+            pm.chem.VOLUME, val, amount.data(), 2, KK - 1);
+    for (int i = 2; i <= KK - 1; ++i) pm.sol.PDSE[s] += amount[i];
+  }
   for (int i = 2; i <= KK - 1; ++i) {
-    for (int s = 1; s <= NCHEM; ++s) {
-      double amount = pm.sol.SE[s][i] * pm.water.W[i] * pm.chem.VOLUME;
-      if (s != 16 && s != 17 && pm.chem.VAL[s] != 0) amount += pm.sol.XSE[s][i] * pm.soil.RHO[i] * pm.chem.VOLUME / pm.chem.VAL[s];
-      pm.sol.PDSE[s] += amount;
-    }
     const double dgyp = pm.chem.DELGYP[i], dcal = pm.chem.DECALCITE[i], dgib = pm.chem.DELGIBB[i];
     const double v = pm.chem.VOLUME;
     if (dgyp > 0) pm.sol.PPTS6 += dgyp * v; else pm.sol.SOLS6 -= dgyp * v;

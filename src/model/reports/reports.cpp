@@ -1,12 +1,14 @@
 #include "model/reports/reports.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/dmath.h"
 #include "core/numerics.h"
 #include "model/clay/clay_migration.h"
 #include "model/frame/profile_fields.h"
+#include "model/solutes/transport_nodes.h"
 
 namespace kovalin {
 
@@ -53,12 +55,6 @@ void segment_nodes(const ProcessModel& pm, int j, int& first, int& last) {
   }
   first = std::max(first, 2);
   last = std::min(last, KK - 1);
-}
-
-double node_total(const ProcessModel& pm, int s, int i) {
-  double v = pm.sol.SE[s][i] * pm.water.W[i] * pm.chem.VOLUME;
-  if (s <= 8 && pm.chem.VAL[s] != 0) v += pm.sol.XSE[s][i] * pm.soil.RHO[i] * pm.chem.VOLUME / pm.chem.VAL[s];
-  return v;
 }
 
 std::string date_text(const ProcessModel& pm) {
@@ -216,12 +212,26 @@ void OUTC(ProcessModel& pm) {
 void accumulate_summary_and_breakthrough(ProcessModel& pm) {
   const int KK = pm.KK;
   if (pm.frame.IFGSUM == 1) {
+    int first[5], last[5];
+    int lo = KK, hi = 1;
     for (int j = 1; j <= 4; ++j) {
-      int first, last;
-      segment_nodes(pm, j, first, last);
-      for (int i = first; i <= last; ++i) {
+      segment_nodes(pm, j, first[j], last[j]);
+      if (first[j] <= last[j]) lo = std::min(lo, first[j]), hi = std::max(hi, last[j]);
+    }
+    // The amount of species 1..9 in every node of the segments at once: in
+    // solution, and on the exchanger for 1..8.
+    std::array<std::array<double, MAXLAYERS + 2>, 10> total;
+    if (lo <= hi) {
+      const AmountsKernel amounts = amounts_kernel(pm.link.SIMD);
+      for (int s = 1; s <= 9; ++s)
+        amounts(pm.sol.SE[s].data(), pm.water.W.data(), pm.sol.XSE[s].data(),
+                pm.soil.RHO.data(), pm.chem.VOLUME, s <= 8 ? pm.chem.VAL[s] : 0.0,
+                total[s].data(), lo, hi);
+    }
+    for (int j = 1; j <= 4; ++j) {
+      for (int i = first[j]; i <= last[j]; ++i) {
         pm.frame.TH[j] += pm.water.W[i] * pm.frame.DLZ * pm.clock.DELT;
-        for (int s = 1; s <= 9; ++s) pm.frame.TSE[s][j] += node_total(pm, s, i) * pm.clock.DELT;
+        for (int s = 1; s <= 9; ++s) pm.frame.TSE[s][j] += total[s][i] * pm.clock.DELT;
         pm.frame.TCALCITE[j] += pm.chem.CALCITE[i] * pm.chem.VOLUME * pm.clock.DELT;
         pm.frame.TGYPSUM[j] += pm.chem.GYP[i] * pm.chem.VOLUME * pm.clock.DELT;
       }

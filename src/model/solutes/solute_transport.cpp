@@ -43,6 +43,15 @@ UptakeKernel uptake_kernel(SimdLevel level) {
   }
 }
 
+AmountsKernel amounts_kernel(SimdLevel level) {
+  switch (resolve_simd(level)) {
+    case SimdLevel::Portable: return simd_kernels::amounts_portable;
+    case SimdLevel::Avx2: return simd_kernels::amounts_avx2;
+    case SimdLevel::Avx512: return simd_kernels::amounts_avx512;
+    default: return simd_kernels::amounts_sse2;
+  }
+}
+
 void SINKC(ProcessModel& pm) {
   SINGLETRACEWRITELN(pm, " Entering Sinkc");
   auto& USE = pm.chem.USE;

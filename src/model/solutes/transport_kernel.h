@@ -1,5 +1,5 @@
-// Elementwise parts of the solute transport over the nodes of the profile,
-// written once over the lane type and compiled once per instruction set
+// Elementwise parts of the solute transport and budgets over the nodes of the
+// profile, written once over the lane type and compiled once per instruction set
 // (transport_kernel_*.cpp, each in its own namespace so that no inline code
 // is shared between sets). Formulas term for term as the scalar code;
 // branches are per-element selects, single-precision values are rounded as
@@ -93,6 +93,26 @@ void uptake(const UptakeNodes& u) {
   int i = u.i0;
   for (; i + V::N - 1 <= u.i1; i += V::N) uptake_block<V>(u, i);
   for (; i <= u.i1; ++i) uptake_block<V1>(u, i);
+}
+
+// Amount of a species in nodes i .. i+V::N-1: in solution, and on the
+// exchanger where val (its valency) is not 0.
+template <class V>
+KOVALIN_LANE_INLINE void amount_block(const double* S, const double* W, const double* X,
+                                      const double* RHO, double volume, double val, double* out,
+                                      int i) {
+  const V vol = splat<V>(volume);
+  V a = load<V>(S + i) * load<V>(W + i) * vol;
+  if (val != 0.0) a = a + load<V>(X + i) * load<V>(RHO + i) * vol / splat<V>(val);
+  store(out + i, a);
+}
+
+template <class V, class V1>
+void amounts(const double* S, const double* W, const double* X, const double* RHO, double volume,
+             double val, double* out, int i0, int i1) {
+  int i = i0;
+  for (; i + V::N - 1 <= i1; i += V::N) amount_block<V>(S, W, X, RHO, volume, val, out, i);
+  for (; i <= i1; ++i) amount_block<V1>(S, W, X, RHO, volume, val, out, i);
 }
 
 }  // namespace

@@ -16,4 +16,11 @@ void uptake_portable(const UptakeNodes& u) {
                                    kovalin::simd::Lanes<kovalin::simd::Portable, 1>>(u);
 }
 
+void amounts_portable(const double* S, const double* W, const double* X, const double* RHO,
+                      double volume, double val, double* out, int i0, int i1) {
+  KOVALIN_KERNEL_NAMESPACE::amounts<kovalin::simd::Lanes<kovalin::simd::Portable, 4>,
+                                    kovalin::simd::Lanes<kovalin::simd::Portable, 1>>(
+      S, W, X, RHO, volume, val, out, i0, i1);
+}
+
 }  // namespace kovalin::simd_kernels

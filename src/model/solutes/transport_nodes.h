@@ -1,6 +1,7 @@
-// The elementwise parts of the solute transport as plain arrays, so that one
-// kernel per instruction set can work on them (see transport_kernel.h).
-// Each node's results are those of the scalar code, whatever the set.
+// The elementwise parts of the solute transport and of the solute budgets as
+// plain arrays, so that one kernel per instruction set can work on them (see
+// transport_kernel.h). Each node's results are those of the scalar code,
+// whatever the set.
 #pragma once
 
 #include "core/simd_level.h"
@@ -32,16 +33,24 @@ using TransportRhsKernel = void (*)(const double* P, const double* Q, const doub
                                     const double* S, const double* CS, double DELT, double* d,
                                     int i0, int i1);
 using UptakeKernel = void (*)(const UptakeNodes& u);
+// out[i] = S[i]*W[i]*volume + X[i]*RHO[i]*volume/val for i = i0 .. i1 (the
+// second term only where val is not 0): the amount of a species in each node,
+// in solution (S, W) and on the exchanger (X, RHO; val its valency).
+using AmountsKernel = void (*)(const double* S, const double* W, const double* X, const double* RHO,
+                               double volume, double val, double* out, int i0, int i1);
 
 // The kernels of an instruction set the processor offers.
 TransportRhsKernel transport_rhs_kernel(SimdLevel level);
 UptakeKernel uptake_kernel(SimdLevel level);
+AmountsKernel amounts_kernel(SimdLevel level);
 
 namespace simd_kernels {
 #define KOVALIN_TRANSPORT_KERNELS(isa)                                                         \
   void transport_rhs_##isa(const double* P, const double* Q, const double* R, const double* S, \
                            const double* CS, double DELT, double* d, int i0, int i1);          \
-  void uptake_##isa(const UptakeNodes& u);
+  void uptake_##isa(const UptakeNodes& u);                                                     \
+  void amounts_##isa(const double* S, const double* W, const double* X, const double* RHO,     \
+                     double volume, double val, double* out, int i0, int i1);
 KOVALIN_TRANSPORT_KERNELS(portable)
 KOVALIN_TRANSPORT_KERNELS(sse2)
 KOVALIN_TRANSPORT_KERNELS(avx2)

@@ -1,5 +1,5 @@
-// The elementwise parts of the transport run on vector kernels of each
-// instruction set. Every set must give, node by node, the bits of the plain
+// The elementwise parts of the transport and of the solute budgets run on
+// vector kernels of each instruction set. Every set must give, node by node, the bits of the plain
 // scalar rule, whatever the number of nodes (the tails shorter than a vector
 // included) and on the branches of the uptake rule.
 #include <gtest/gtest.h>
@@ -162,6 +162,38 @@ TEST(TransportKernels, RightHandSideGivesTheScalarBitsOnEverySet) {
         double want = P[i] * S[i] + Q[i] * S[i - 1] + R[i] * S[i + 1];
         want += CS[i] / DELT;
         ASSERT_TRUE(same_bits(d[i], want)) << "node " << i;
+      }
+    }
+  }
+}
+
+TEST(TransportKernels, AmountsGiveTheScalarBitsOnEverySet) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const int kNodes = 40;
+  std::vector<double> S(kNodes + 2), W(kNodes + 2), X(kNodes + 2), RHO(kNodes + 2);
+  for (int i = 0; i < kNodes + 2; ++i)
+    S[i] = u(rng) * 10.0, W[i] = 0.4 * u(rng), X[i] = 80.0 * u(rng), RHO[i] = 1.2 + 0.5 * u(rng);
+  const double volume = 0.01;
+  // Valencies: divalent, monovalent, a signed one, and none (solution only).
+  for (double val : {2.0, 1.0, -1.0, 0.0}) {
+    for (int n = 1; n <= 20; ++n) {
+      for (SimdLevel level : kSets) {
+        if (!simd_supported(level)) continue;
+        SCOPED_TRACE("valency " + std::to_string(val) + ", " + std::to_string(n) + " nodes, set " +
+                     simd_name(level));
+        std::vector<double> out(kNodes + 2, -7.0);
+        amounts_kernel(level)(S.data(), W.data(), X.data(), RHO.data(), volume, val, out.data(), 2,
+                              n + 1);
+        for (int i = 0; i < kNodes + 2; ++i) {
+          if (i < 2 || i > n + 1) {
+            ASSERT_EQ(out[i], -7.0) << "node " << i;
+            continue;
+          }
+          double want = S[i] * W[i] * volume;
+          if (val != 0) want += X[i] * RHO[i] * volume / val;
+          ASSERT_TRUE(same_bits(out[i], want)) << "node " << i;
+        }
       }
     }
   }

@@ -224,6 +224,11 @@ ExchangeKernel exchange_kernel(SimdLevel level) {
 
 void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs) {
   exchange_kernel(pm.link.SIMD)(g);
+  record_exchange_messages(pm, g, logs);
+}
+
+void record_exchange_messages(ProcessModel& pm, const ExchangeGroup& g,
+                              ExchangeMessages* const* logs) {
   unsigned long long raised[2] = {0, 0};
   for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) {
     raised[0] |= g.msg[pass][0];
@@ -244,14 +249,23 @@ void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* 
   }
   // Each compartment has a log of its own, so only the order of its own
   // messages matters: compartment by compartment, the passes in turn. Most
-  // raise only "no root" (kind 1), recorded as one run.
+  // raise only "no root" (kind 1), recorded as one run; the number of passes
+  // that raised it is counted for all compartments at once, in bit planes
+  // (bit c of n1, n2 and n4 are the 1, 2 and 4 of compartment c's count).
+  static_assert(ExchangeGroup::kPasses < 8, "counts of three bits");
+  unsigned long long n1 = 0, n2 = 0, n4 = 0;
+  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) {
+    const unsigned long long m = g.msg[pass][0];
+    const unsigned long long c1 = n1 & m, c2 = n2 & c1;
+    n1 ^= m;
+    n2 ^= c1;
+    n4 ^= c2;
+  }
   for (unsigned long long b = any; b; b &= b - 1) {
     const int c = std::countr_zero(b);
     ExchangeMessages& log = *logs[c];
     if (!(raised[1] >> c & 1)) {
-      int n = 0;
-      for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
-        n += static_cast<int>(g.msg[pass][0] >> c & 1);
+      const int n = static_cast<int>((n1 >> c & 1) | (n2 >> c & 1) << 1 | (n4 >> c & 1) << 2);
       log.record_run(1, n);
       continue;
     }

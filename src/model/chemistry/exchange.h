@@ -146,6 +146,12 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n);
 // not share a log.
 void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs);
 
+// The messages the exchange steps of a group raised (g.msg), in the order
+// each compartment raised them: to logs[l], or logged at once where a
+// compartment of the group has no log.
+void record_exchange_messages(ProcessModel& pm, const ExchangeGroup& g,
+                              ExchangeMessages* const* logs);
+
 // Precipitates a supersaturated salt (cation CATS, anion ANS free; TCATS,
 // TANS totals; PPTS the solid) down to the solubility product SPS. An
 // undersaturated or exactly saturated solution is left unchanged.

@@ -380,5 +380,38 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
   }
 }
 
+TEST(ExchangeMessageReplay, GroupRecordsEachCompartmentsMessagesInItsOwnOrder) {
+  // Every pattern of the two kinds over the passes, one compartment each:
+  // each log must hold what recording its messages one by one, pass by
+  // pass (no root before no convergence), gives.
+  constexpr int kPasses = ExchangeGroup::kPasses;
+  constexpr int kPatterns = 1 << (2 * kPasses);
+  auto pm = test::chemistry_model();
+  for (int p0 = 0; p0 < kPatterns; p0 += ExchangeGroup::kMax) {
+    ExchangeGroup g;
+    g.n = std::min(ExchangeGroup::kMax, kPatterns - p0);
+    std::vector<ExchangeMessages> logs(ExchangeGroup::kMax), want(ExchangeGroup::kMax);
+    ExchangeMessages* to[ExchangeGroup::kMax];
+    for (int c = 0; c < ExchangeGroup::kMax; ++c) to[c] = &logs[c];
+    for (int pass = 0; pass < kPasses; ++pass) g.msg[pass][0] = g.msg[pass][1] = 0;
+    for (int c = 0; c < g.n; ++c) {
+      const int pattern = p0 + c;
+      for (int pass = 0; pass < kPasses; ++pass)
+        for (int m : {1, 2})
+          if (pattern >> (2 * pass + m - 1) & 1) {
+            g.msg[pass][m - 1] |= 1ull << c;
+            want[c].record(static_cast<unsigned char>(m));
+          }
+    }
+    record_exchange_messages(*pm, g, to);
+    for (int c = 0; c < ExchangeGroup::kMax; ++c) {
+      SCOPED_TRACE("pattern " + std::to_string(p0 + c));
+      EXPECT_EQ(logs[c].count, want[c].count);
+      EXPECT_EQ(logs[c].first, want[c].first);
+      EXPECT_EQ(logs[c].recent, want[c].recent);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovalin

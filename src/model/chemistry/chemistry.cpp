@@ -326,6 +326,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   // own logs lie far apart) and handed to the lanes at the end.
   ExchangeMessages xmsg[kLanes];
   ExchangeMessages* xlog[kLanes];
+  PendingNoRoot pending;
   int nx = 0;
   for (int l = 0; l < n; ++l) {
     EquilLane& L = lanes[l];
@@ -343,6 +344,8 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   // Every compartment exchanges, at its own index.
   const bool all_exchange = nx == n;
   constexpr int kPasses = 20;
+  static_assert(kPasses * ExchangeGroup::kPasses < (1 << PendingNoRoot::kPlanes),
+                "the pending counts hold every message of the passes");
   for (int pass = 1; pass <= kPasses; ++pass) {
     // Activity coefficients, constants, water, carbonate, calcite, gypsum.
     // Free ions and aluminium (where the kernel left them: after the solids
@@ -424,7 +427,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
         }
       }
     }
-    if (nx > 0) XCHANG2_group(pm, xg, xlog);
+    if (nx > 0) XCHANG2_group(pm, xg, xlog, &pending);
     if (all_exchange) {
       std::copy_n(xg.CA, n, g.v[SG::xCA]);
       std::copy_n(xg.MG, n, g.v[SG::xMG]);
@@ -445,6 +448,7 @@ void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
     // Totals after the exchange, ion pairs, hydroxo complexes, ionic strength.
     kernel(g, SpeciationStage::Species);
   }
+  if (pending.any()) flush_pending_messages(pending, xlog);
   for (int l = 0; l < n; ++l) {
     const int xi = lanes[l].xi;
     if (xi < 0) continue;

@@ -222,13 +222,21 @@ ExchangeKernel exchange_kernel(SimdLevel level) {
   }
 }
 
-void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs) {
+void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs,
+                   PendingNoRoot* pending) {
   exchange_kernel(pm.link.SIMD)(g);
-  record_exchange_messages(pm, g, logs);
+  record_exchange_messages(pm, g, logs, pending);
+}
+
+void flush_pending_messages(PendingNoRoot& pending, ExchangeMessages* const* logs) {
+  for (std::uint64_t b = pending.any(); b; b &= b - 1) {
+    const int c = std::countr_zero(b);
+    logs[c]->record_run(1, pending.take(c));
+  }
 }
 
 void record_exchange_messages(ProcessModel& pm, const ExchangeGroup& g,
-                              ExchangeMessages* const* logs) {
+                              ExchangeMessages* const* logs, PendingNoRoot* pending) {
   unsigned long long raised[2] = {0, 0};
   for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) {
     raised[0] |= g.msg[pass][0];
@@ -249,9 +257,24 @@ void record_exchange_messages(ProcessModel& pm, const ExchangeGroup& g,
   }
   // Each compartment has a log of its own, so only the order of its own
   // messages matters: compartment by compartment, the passes in turn. Most
-  // raise only "no root" (kind 1), recorded as one run; the number of passes
-  // that raised it is counted for all compartments at once, in bit planes
-  // (bit c of n1, n2 and n4 are the 1, 2 and 4 of compartment c's count).
+  // raise only "no root" (kind 1): they wait in pending, or are recorded as
+  // one run.
+  if (pending) {
+    const unsigned long long only1 = raised[0] & ~raised[1];
+    for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) pending->add(g.msg[pass][0] & only1);
+    for (unsigned long long b = raised[1]; b; b &= b - 1) {
+      const int c = std::countr_zero(b);
+      ExchangeMessages& log = *logs[c];
+      log.record_run(1, pending->take(c));
+      for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
+        for (unsigned char m : {1, 2})
+          if (g.msg[pass][m - 1] >> c & 1) log.record(m);
+    }
+    return;
+  }
+  // The number of passes that raised "no root" is counted for all
+  // compartments at once, in bit planes (bit c of n1, n2 and n4 are the 1,
+  // 2 and 4 of compartment c's count).
   static_assert(ExchangeGroup::kPasses < 8, "counts of three bits");
   unsigned long long n1 = 0, n2 = 0, n4 = 0;
   for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) {

@@ -120,6 +120,39 @@ struct ExchangeMessages {
   }
 };
 
+// "No root" messages of the compartments of a group not yet recorded in
+// their logs, counted for all compartments at once: bit c of plane k is the
+// 2^k of compartment c's count. Most compartments raise only these, so a
+// group's passes add to the counts and the logs take each count as one run.
+struct PendingNoRoot {
+  static constexpr int kPlanes = 8;  // counts up to 255
+  std::array<std::uint64_t, kPlanes> plane{};
+  // One more for each compartment of the mask.
+  void add(std::uint64_t mask) {
+    for (int k = 0; k < kPlanes && mask; ++k) {
+      const std::uint64_t carry = plane[static_cast<size_t>(k)] & mask;
+      plane[static_cast<size_t>(k)] ^= mask;
+      mask = carry;
+    }
+  }
+  // Compartments with a count.
+  std::uint64_t any() const {
+    std::uint64_t a = 0;
+    for (std::uint64_t p : plane) a |= p;
+    return a;
+  }
+  // Compartment c's count, which is cleared.
+  int take(int c) {
+    int n = 0;
+    for (int k = 0; k < kPlanes; ++k) {
+      std::uint64_t& p = plane[static_cast<size_t>(k)];
+      n |= static_cast<int>(p >> c & 1) << k;
+      p &= ~(std::uint64_t{1} << c);
+    }
+    return n;
+  }
+};
+
 // Logs the recorded messages as the exchange would have logged them.
 void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m);
 
@@ -144,13 +177,21 @@ void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n);
 // ExchangeGroup describes them; g.n <= ExchangeGroup::kMax); the messages
 // of compartment l go to logs[l] (null: logged at once); compartments do
 // not share a log.
-void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs);
+// With pending, the "no root" messages of compartments that raise no other
+// wait there (see record_exchange_messages).
+void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs,
+                   PendingNoRoot* pending = nullptr);
 
 // The messages the exchange steps of a group raised (g.msg), in the order
 // each compartment raised them: to logs[l], or logged at once where a
-// compartment of the group has no log.
+// compartment of the group has no log. Where every compartment has a log
+// and pending is given, the messages of a compartment that raised only "no
+// root" are added to its pending count instead; a compartment's pending
+// count goes to its log before any other message of it, and
+// flush_pending_messages hands over the rest (at most 255 a compartment).
 void record_exchange_messages(ProcessModel& pm, const ExchangeGroup& g,
-                              ExchangeMessages* const* logs);
+                              ExchangeMessages* const* logs, PendingNoRoot* pending = nullptr);
+void flush_pending_messages(PendingNoRoot& pending, ExchangeMessages* const* logs);
 
 // Precipitates a supersaturated salt (cation CATS, anion ANS free; TCATS,
 // TANS totals; PPTS the solid) down to the solubility product SPS. An

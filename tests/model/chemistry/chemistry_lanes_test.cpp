@@ -381,34 +381,51 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
 }
 
 TEST(ExchangeMessageReplay, GroupRecordsEachCompartmentsMessagesInItsOwnOrder) {
-  // Every pattern of the two kinds over the passes, one compartment each:
-  // each log must hold what recording its messages one by one, pass by
-  // pass (no root before no convergence), gives.
+  // Every pattern of the two kinds over the passes, in every compartment,
+  // over a series of steps into the same logs, the "no root" runs recorded
+  // at once or held as pending counts until the end: each log must hold
+  // what recording its messages one by one, pass by pass (no root before no
+  // convergence), gives.
   constexpr int kPasses = ExchangeGroup::kPasses;
   constexpr int kPatterns = 1 << (2 * kPasses);
+  constexpr int kSteps = 20;
+  constexpr int kMax = ExchangeGroup::kMax;
   auto pm = test::chemistry_model();
-  for (int p0 = 0; p0 < kPatterns; p0 += ExchangeGroup::kMax) {
-    ExchangeGroup g;
-    g.n = std::min(ExchangeGroup::kMax, kPatterns - p0);
-    std::vector<ExchangeMessages> logs(ExchangeGroup::kMax), want(ExchangeGroup::kMax);
-    ExchangeMessages* to[ExchangeGroup::kMax];
-    for (int c = 0; c < ExchangeGroup::kMax; ++c) to[c] = &logs[c];
-    for (int pass = 0; pass < kPasses; ++pass) g.msg[pass][0] = g.msg[pass][1] = 0;
-    for (int c = 0; c < g.n; ++c) {
-      const int pattern = p0 + c;
-      for (int pass = 0; pass < kPasses; ++pass)
-        for (int m : {1, 2})
-          if (pattern >> (2 * pass + m - 1) & 1) {
-            g.msg[pass][m - 1] |= 1ull << c;
-            want[c].record(static_cast<unsigned char>(m));
-          }
-    }
-    record_exchange_messages(*pm, g, to);
-    for (int c = 0; c < ExchangeGroup::kMax; ++c) {
-      SCOPED_TRACE("pattern " + std::to_string(p0 + c));
-      EXPECT_EQ(logs[c].count, want[c].count);
-      EXPECT_EQ(logs[c].first, want[c].first);
-      EXPECT_EQ(logs[c].recent, want[c].recent);
+  for (bool held : {false, true}) {
+    for (int first = 0; first < kPatterns; first += kMax) {
+      SCOPED_TRACE(std::string(held ? "held" : "at once") + ", patterns from " +
+                   std::to_string(first));
+      std::vector<ExchangeMessages> logs(kMax), want(kMax);
+      ExchangeMessages* to[kMax];
+      for (int c = 0; c < kMax; ++c) to[c] = &logs[c];
+      PendingNoRoot pending;
+      for (int step = 0; step < kSteps; ++step) {
+        ExchangeGroup g;
+        g.n = kMax;
+        for (int pass = 0; pass < kPasses; ++pass) g.msg[pass][0] = g.msg[pass][1] = 0;
+        for (int c = 0; c < kMax; ++c) {
+          // Step 0 gives compartment c pattern first + c; later steps mostly
+          // "no root" in one or two passes, sometimes other patterns.
+          const int pattern = step == 0 ? first + c
+                              : (c + step) % 5 == 0 ? (first + c * 37 + step * 101) % kPatterns
+                                                    : (step % 2 ? 0x1 : 0x5);
+          for (int pass = 0; pass < kPasses; ++pass)
+            for (int m : {1, 2})
+              if (pattern >> (2 * pass + m - 1) & 1) {
+                g.msg[pass][m - 1] |= 1ull << c;
+                want[c].record(static_cast<unsigned char>(m));
+              }
+        }
+        record_exchange_messages(*pm, g, to, held ? &pending : nullptr);
+      }
+      flush_pending_messages(pending, to);
+      EXPECT_EQ(pending.any(), 0u);
+      for (int c = 0; c < kMax; ++c) {
+        SCOPED_TRACE("compartment " + std::to_string(c));
+        EXPECT_EQ(logs[c].count, want[c].count);
+        EXPECT_EQ(logs[c].first, want[c].first);
+        EXPECT_EQ(logs[c].recent, want[c].recent);
+      }
     }
   }
 }

@@ -24,4 +24,16 @@ bool simd_supported(SimdLevel level);
 // the best it has.
 SimdLevel resolve_simd(SimdLevel requested);
 
+// Of the kernels compiled for each instruction set, the one of the level to
+// use (resolve_simd).
+template <class Kernel>
+Kernel kernel_for(SimdLevel level, Kernel portable, Kernel sse2, Kernel avx2, Kernel avx512) {
+  switch (resolve_simd(level)) {
+    case SimdLevel::Portable: return portable;
+    case SimdLevel::Avx2: return avx2;
+    case SimdLevel::Avx512: return avx512;
+    default: return sse2;
+  }
+}
+
 }  // namespace kovalin

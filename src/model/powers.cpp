@@ -11,12 +11,8 @@ namespace {
 using DetmathKernel = void (*)(int fn, const double* x, const double* y, double* out, int n);
 
 DetmathKernel detmath_kernel(SimdLevel level) {
-  switch (resolve_simd(level)) {
-    case SimdLevel::Portable: return simd_kernels::detmath_portable;
-    case SimdLevel::Avx2: return simd_kernels::detmath_avx2;
-    case SimdLevel::Avx512: return simd_kernels::detmath_avx512;
-    default: return simd_kernels::detmath_sse2;
-  }
+  return kernel_for(level, simd_kernels::detmath_portable, simd_kernels::detmath_sse2,
+                    simd_kernels::detmath_avx2, simd_kernels::detmath_avx512);
 }
 
 constexpr int kBlock = 16;  // the kernels take multiples of 16 elements

@@ -45,12 +45,8 @@ double ACT(double Z, double ISS) {
 }
 
 SpeciationKernel speciation_kernel(SimdLevel level) {
-  switch (resolve_simd(level)) {
-    case SimdLevel::Portable: return simd_kernels::speciation_portable;
-    case SimdLevel::Avx2: return simd_kernels::speciation_avx2;
-    case SimdLevel::Avx512: return simd_kernels::speciation_avx512;
-    default: return simd_kernels::speciation_sse2;
-  }
+  return kernel_for(level, simd_kernels::speciation_portable, simd_kernels::speciation_sse2,
+                    simd_kernels::speciation_avx2, simd_kernels::speciation_avx512);
 }
 
 double selectivity_activity_factor(int n, double G1, double G2, double G3) {

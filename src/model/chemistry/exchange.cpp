@@ -214,12 +214,8 @@ void CHANGE2(FreeCations& sol, Exchanger& ex, const FreeCations& tot, double SOL
 }
 
 ExchangeKernel exchange_kernel(SimdLevel level) {
-  switch (resolve_simd(level)) {
-    case SimdLevel::Portable: return simd_kernels::exchange_portable;
-    case SimdLevel::Avx2: return simd_kernels::exchange_avx2;
-    case SimdLevel::Avx512: return simd_kernels::exchange_avx512;
-    default: return simd_kernels::exchange_sse2;
-  }
+  return kernel_for(level, simd_kernels::exchange_portable, simd_kernels::exchange_sse2,
+                    simd_kernels::exchange_avx2, simd_kernels::exchange_avx512);
 }
 
 void XCHANG2_group(ProcessModel& pm, ExchangeGroup& g, ExchangeMessages* const* logs,
@@ -257,45 +253,21 @@ void record_exchange_messages(ProcessModel& pm, const ExchangeGroup& g,
   }
   // Each compartment has a log of its own, so only the order of its own
   // messages matters: compartment by compartment, the passes in turn. Most
-  // raise only "no root" (kind 1): they wait in pending, or are recorded as
-  // one run.
-  if (pending) {
-    const unsigned long long only1 = raised[0] & ~raised[1];
-    for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) pending->add(g.msg[pass][0] & only1);
-    for (unsigned long long b = raised[1]; b; b &= b - 1) {
-      const int c = std::countr_zero(b);
-      ExchangeMessages& log = *logs[c];
-      log.record_run(1, pending->take(c));
-      for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
-        for (unsigned char m : {1, 2})
-          if (g.msg[pass][m - 1] >> c & 1) log.record(m);
-    }
-    return;
-  }
-  // The number of passes that raised "no root" is counted for all
-  // compartments at once, in bit planes (bit c of n1, n2 and n4 are the 1,
-  // 2 and 4 of compartment c's count).
-  static_assert(ExchangeGroup::kPasses < 8, "counts of three bits");
-  unsigned long long n1 = 0, n2 = 0, n4 = 0;
-  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) {
-    const unsigned long long m = g.msg[pass][0];
-    const unsigned long long c1 = n1 & m, c2 = n2 & c1;
-    n1 ^= m;
-    n2 ^= c1;
-    n4 ^= c2;
-  }
-  for (unsigned long long b = any; b; b &= b - 1) {
+  // raise only "no root" (kind 1): they wait as counts, in the caller's
+  // pending or, without one, until the end of this step.
+  PendingNoRoot own;
+  PendingNoRoot& wait = pending ? *pending : own;
+  const unsigned long long only1 = raised[0] & ~raised[1];
+  for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass) wait.add(g.msg[pass][0] & only1);
+  for (unsigned long long b = raised[1]; b; b &= b - 1) {
     const int c = std::countr_zero(b);
     ExchangeMessages& log = *logs[c];
-    if (!(raised[1] >> c & 1)) {
-      const int n = static_cast<int>((n1 >> c & 1) | (n2 >> c & 1) << 1 | (n4 >> c & 1) << 2);
-      log.record_run(1, n);
-      continue;
-    }
+    log.record_run(1, wait.take(c));
     for (int pass = 0; pass < ExchangeGroup::kPasses; ++pass)
       for (unsigned char m : {1, 2})
         if (g.msg[pass][m - 1] >> c & 1) log.record(m);
   }
+  if (!pending) flush_pending_messages(own, logs);
 }
 
 void XCHANG2_lanes(ProcessModel& pm, ExchangeLane* lanes, int n) {

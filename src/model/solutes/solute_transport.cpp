@@ -26,30 +26,18 @@ constexpr int kTakenSpecies[UptakeNodes::kTaken] = {SP_CA,  SP_MG,  SP_NA,   SP_
 }  // namespace
 
 TransportRhsKernel transport_rhs_kernel(SimdLevel level) {
-  switch (resolve_simd(level)) {
-    case SimdLevel::Portable: return simd_kernels::transport_rhs_portable;
-    case SimdLevel::Avx2: return simd_kernels::transport_rhs_avx2;
-    case SimdLevel::Avx512: return simd_kernels::transport_rhs_avx512;
-    default: return simd_kernels::transport_rhs_sse2;
-  }
+  return kernel_for(level, simd_kernels::transport_rhs_portable, simd_kernels::transport_rhs_sse2,
+                    simd_kernels::transport_rhs_avx2, simd_kernels::transport_rhs_avx512);
 }
 
 UptakeKernel uptake_kernel(SimdLevel level) {
-  switch (resolve_simd(level)) {
-    case SimdLevel::Portable: return simd_kernels::uptake_portable;
-    case SimdLevel::Avx2: return simd_kernels::uptake_avx2;
-    case SimdLevel::Avx512: return simd_kernels::uptake_avx512;
-    default: return simd_kernels::uptake_sse2;
-  }
+  return kernel_for(level, simd_kernels::uptake_portable, simd_kernels::uptake_sse2,
+                    simd_kernels::uptake_avx2, simd_kernels::uptake_avx512);
 }
 
 AmountsKernel amounts_kernel(SimdLevel level) {
-  switch (resolve_simd(level)) {
-    case SimdLevel::Portable: return simd_kernels::amounts_portable;
-    case SimdLevel::Avx2: return simd_kernels::amounts_avx2;
-    case SimdLevel::Avx512: return simd_kernels::amounts_avx512;
-    default: return simd_kernels::amounts_sse2;
-  }
+  return kernel_for(level, simd_kernels::amounts_portable, simd_kernels::amounts_sse2,
+                    simd_kernels::amounts_avx2, simd_kernels::amounts_avx512);
 }
 
 void SINKC(ProcessModel& pm) {

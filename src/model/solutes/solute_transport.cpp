@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include "core/dmath.h"
 
 #include "core/numerics.h"
@@ -33,6 +35,11 @@ TransportRhsKernel transport_rhs_kernel(SimdLevel level) {
 UptakeKernel uptake_kernel(SimdLevel level) {
   return kernel_for(level, simd_kernels::uptake_portable, simd_kernels::uptake_sse2,
                     simd_kernels::uptake_avx2, simd_kernels::uptake_avx512);
+}
+
+SweepKernel sweep_kernel(SimdLevel level) {
+  return kernel_for(level, simd_kernels::sweep_portable, simd_kernels::sweep_sse2,
+                    simd_kernels::sweep_avx2, simd_kernels::sweep_avx512);
 }
 
 AmountsKernel amounts_kernel(SimdLevel level) {
@@ -166,40 +173,49 @@ void SOLC(ProcessModel& pm) {
   }
 
   // Forward sweep and back substitution of every species: the right-hand
-  // sides of all nodes at once, then the recurrences. The species are
-  // independent: the loops over the nodes hold the loop over the species,
-  // so that the divisions of different species overlap.
-  std::array<std::array<double, MAXLAYERS + 2>, kTransported + 1> G1, D1;
+  // sides of all nodes at once, then the recurrences of all species side by
+  // side (rows of species, one per node), so that the divisions of
+  // different species overlap.
+  constexpr int RW = SweepNodes::kStride;
+  static_assert(kTransported <= RW, "every transported species has a place in a row");
+  // Only the rows of the nodes are written; the padding species are zero.
+  std::array<double, MAXLAYERS + 2> d1;
+  std::array<double, (MAXLAYERS + 2) * RW> dT, gT, cT;
+  std::array<double, RW> top{}, clip{};
+  for (int i = 2; i <= NB; ++i)
+    for (int s = kTransported; s < RW; ++s) dT[i * RW + s] = 0.0;
+  for (int s = kTransported; s < RW; ++s) cT[KK * RW + s] = 0.0;
   const double r9 = pm.frame.R9;
   const TransportRhsKernel rhs = transport_rhs_kernel(pm.link.SIMD);
-  for (int s = 1; s <= kTransported; ++s)
-    rhs(P.data(), Qw.data(), Rw.data(), pm.sol.SS[s].data(), pm.chem.CSINK[s].data(), DELT,
-        D1[s].data(), 2, NB);
-  for (int i = 2; i <= NB; ++i) {
-    for (int s = 1; s <= kTransported; ++s) {
-      const auto& S = pm.sol.SS[s];
-      const double d1 = D1[s][i];
-      double g = (i == 2) ? (d1 - A1[2] * S[1]) / den[2] : (d1 - A1[i] * G1[s][i - 1]) / den[i];
-      if (std::fabs(g) <= 1e-32) g = 0.0;
-      G1[s][i] = g;
-    }
-  }
   for (int s = 1; s <= kTransported; ++s) {
+    rhs(P.data(), Qw.data(), Rw.data(), pm.sol.SS[s].data(), pm.chem.CSINK[s].data(), DELT,
+        d1.data(), 2, NB);
+    for (int i = 2; i <= NB; ++i) dT[i * RW + s - 1] = d1[i];
     auto& C = pm.sol.SE[s];
     if (r9 == 1.0) C[KK] = pm.sol.SS[s][KK];
     else if (r9 == 2.0 || r9 == 3.0) C[KK] = 0.0;
+    cT[KK * RW + s - 1] = C[KK];
+    top[s - 1] = pm.sol.SS[s][1];
+    // The balancing ion carries a signed charge surplus: no clipping.
+    const std::uint64_t all = s == SP_BALION ? 0 : ~std::uint64_t{0};
+    std::memcpy(&clip[s - 1], &all, sizeof all);
   }
-  for (int i = NB; i >= 2; --i) {
-    for (int s = 1; s <= kTransported; ++s) {
-      auto& C = pm.sol.SE[s];
-      if (s == SP_BALION) {
-        // The balancing ion carries a signed charge surplus: no clipping.
-        C[i] = single(G1[s][i] - F1[i] * C[i + 1]);
-      } else {
-        const double c = std::max(0.0, single(G1[s][i] - F1[i] * C[i + 1]));
-        C[i] = c < kFloor ? kFloor : c;
-      }
-    }
+  SweepNodes sw;
+  sw.i0 = 2;
+  sw.i1 = NB;
+  sw.A1 = A1.data();
+  sw.den = den.data();
+  sw.F1 = F1.data();
+  sw.d = dT.data();
+  sw.top = top.data();
+  sw.clip = clip.data();
+  sw.floor = kFloor;
+  sw.g = gT.data();
+  sw.c = cT.data();
+  if (NB >= 2) sweep_kernel(pm.link.SIMD)(sw);
+  for (int s = 1; s <= kTransported; ++s) {
+    auto& C = pm.sol.SE[s];
+    for (int i = 2; i <= NB; ++i) C[i] = cT[i * RW + s - 1];
   }
   for (int s = 1; s <= kTransported; ++s) {
     const auto& S = pm.sol.SS[s];

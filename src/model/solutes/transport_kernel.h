@@ -15,6 +15,7 @@
 namespace KOVALIN_KERNEL_NAMESPACE {
 namespace {
 
+using kovalin::SweepNodes;
 using kovalin::UptakeNodes;
 using namespace kovalin::simd;
 
@@ -93,6 +94,31 @@ void uptake(const UptakeNodes& u) {
   int i = u.i0;
   for (; i + V::N - 1 <= u.i1; i += V::N) uptake_block<V>(u, i);
   for (; i <= u.i1; ++i) uptake_block<V1>(u, i);
+}
+
+// The sweeps of every species of a row at once: V holds a whole row, so the
+// divisions of the species overlap and the chain runs from node to node.
+template <class V>
+void sweep(const SweepNodes& w) {
+  static_assert(V::N == SweepNodes::kStride, "one lane value holds a row");
+  constexpr int S = SweepNodes::kStride;
+  const V zero = splat<V>(0.0), tiny = splat<V>(1e-32);
+  V prev = load<V>(w.top);
+  for (int i = w.i0; i <= w.i1; ++i) {
+    V g = (load<V>(w.d + i * S) - splat<V>(w.A1[i]) * prev) / splat<V>(w.den[i]);
+    g = select(fabs(g) <= tiny, zero, g);
+    store(w.g + i * S, g);
+    prev = g;
+  }
+  const V clip = load<V>(w.clip), floor = splat<V>(w.floor);
+  V next = load<V>(w.c + (w.i1 + 1) * S);
+  for (int i = w.i1; i >= w.i0; --i) {
+    const V raw = single(load<V>(w.g + i * S) - splat<V>(w.F1[i]) * next);
+    V kept = max(zero, raw);
+    kept = select(kept < floor, floor, kept);
+    next = select(clip, kept, raw);
+    store(w.c + i * S, next);
+  }
 }
 
 // Amount of a species in nodes i .. i+V::N-1: in solution, and on the

@@ -16,6 +16,10 @@ void uptake_portable(const UptakeNodes& u) {
                                    kovalin::simd::Lanes<kovalin::simd::Portable, 1>>(u);
 }
 
+void sweep_portable(const SweepNodes& w) {
+  KOVALIN_KERNEL_NAMESPACE::sweep<kovalin::simd::Lanes<kovalin::simd::Portable, 24>>(w);
+}
+
 void amounts_portable(const double* S, const double* W, const double* X, const double* RHO,
                       double volume, double val, double* out, int i0, int i1) {
   KOVALIN_KERNEL_NAMESPACE::amounts<kovalin::simd::Lanes<kovalin::simd::Portable, 4>,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -194,6 +195,79 @@ TEST(TransportKernels, AmountsGiveTheScalarBitsOnEverySet) {
           if (val != 0) want += X[i] * RHO[i] * volume / val;
           ASSERT_TRUE(same_bits(out[i], want)) << "node " << i;
         }
+      }
+    }
+  }
+}
+
+// The sweeps of all species side by side against the recurrences of each
+// species alone: the forward values that vanish below 1e-32, the clipped
+// species at 0 and at the floor, the signed one left as it is.
+TEST(TransportKernels, SweepGivesTheScalarBitsOfEverySpeciesOnEverySet) {
+  constexpr int RW = SweepNodes::kStride;
+  constexpr int kSigned = 7;  // the one species without clipping
+  constexpr double kFloor = 1e-16;
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int kNodes = 12;
+  const int rows = kNodes + 3;
+  std::vector<double> A1(rows), den(rows), F1(rows), d(rows * RW), top(RW), clip(RW);
+  for (int i = 0; i < rows; ++i) {
+    A1[i] = -0.5 + 0.1 * u(rng), den[i] = 2.0 + u(rng), F1[i] = 0.3 * u(rng);
+    for (int s = 0; s < RW; ++s) {
+      // Mostly small positive concentrations; some negative ones, some that
+      // fall below the floor and some whose sweep vanishes.
+      const int kind = static_cast<int>(std::abs(u(rng)) * 4.0);
+      const double r = u(rng);
+      d[i * RW + s] = kind == 0 ? -std::abs(r) : kind == 1 ? 1e-20 * r : kind == 2 ? 1e-34 * r
+                                                                                  : std::abs(r);
+    }
+  }
+  for (int s = 0; s < RW; ++s) {
+    top[s] = s % 5 == 0 ? 0.0 : 1e-3 * std::abs(u(rng));
+    const std::uint64_t all = s == kSigned ? 0 : ~std::uint64_t{0};
+    std::memcpy(&clip[s], &all, sizeof all);
+  }
+  for (int n = 1; n <= kNodes; ++n) {
+    const int i0 = 2, i1 = n + 1;
+    std::vector<double> below(RW);
+    for (int s = 0; s < RW; ++s) below[s] = s % 3 == 0 ? 0.0 : 1e-4 * std::abs(u(rng));
+    // The scalar recurrences, one species at a time.
+    std::vector<double> want(rows * RW, -7.0);
+    for (int s = 0; s < RW; ++s) {
+      std::vector<double> g(rows);
+      double prev = top[s];
+      for (int i = i0; i <= i1; ++i) {
+        double v = (d[i * RW + s] - A1[i] * prev) / den[i];
+        if (std::fabs(v) <= 1e-32) v = 0.0;
+        g[i] = prev = v;
+      }
+      double next = below[s];
+      for (int i = i1; i >= i0; --i) {
+        if (s == kSigned) {
+          next = single(g[i] - F1[i] * next);
+        } else {
+          const double c = std::max(0.0, single(g[i] - F1[i] * next));
+          next = c < kFloor ? kFloor : c;
+        }
+        want[i * RW + s] = next;
+      }
+    }
+    for (SimdLevel level : kSets) {
+      if (!simd_supported(level)) continue;
+      SCOPED_TRACE(std::to_string(n) + " nodes, set " + simd_name(level));
+      std::vector<double> g(rows * RW), c(rows * RW, -7.0);
+      std::copy(below.begin(), below.end(), c.begin() + (i1 + 1) * RW);
+      SweepNodes w;
+      w.i0 = i0, w.i1 = i1;
+      w.A1 = A1.data(), w.den = den.data(), w.F1 = F1.data(), w.d = d.data();
+      w.top = top.data(), w.clip = clip.data(), w.floor = kFloor;
+      w.g = g.data(), w.c = c.data();
+      sweep_kernel(level)(w);
+      for (int i = 0; i < rows; ++i) {
+        if (i == i1 + 1) continue;
+        for (int s = 0; s < RW; ++s)
+          ASSERT_TRUE(same_bits(c[i * RW + s], want[i * RW + s])) << "node " << i << " species " << s;
       }
     }
   }

@@ -30,6 +30,41 @@ constexpr double DT_SMALLEST = 1e-8;    // h
 // 0..1 bar there does so because of the production, not the step.
 constexpr double MONOTONE_MARGIN = 0.25;
 
+// M sweeps of nodes 2 .. last as a wave: sweep q is two nodes behind
+// sweep q-1. Sets low[q] and high[q] where sweep q left 0..1.
+template <int M>
+void sweep_wave(double* c, const double* wd, const double* ws, int last, bool* low, bool* high) {
+  double prev[M], cur[M];
+  bool lo[M], hi[M];
+  for (int q = 0; q < M; ++q) prev[q] = c[1], cur[q] = 0, lo[q] = hi[q] = false;
+  auto node = [&](int q, int k) __attribute__((always_inline)) {
+    if (k == 2) cur[q] = c[2];
+    const double next = c[k + 1];
+    const double own = cur[q] + (next - 2 * cur[q]) * wd[k] + ws[k];
+    const double v = own + prev[q] * wd[k];
+    c[k] = v;
+    lo[q] |= !(v >= 0);  // NaN counts as out of range as well
+    hi[q] |= !(v <= 1);
+    prev[q] = v;
+    cur[q] = next;
+  };
+  // Sweep q reaches node k at step k + 2q; in each step the sweeps go in
+  // order, so node k+1 of sweep q-1 is written a step before sweep q reads it.
+  const int full_from = 2 + 2 * (M - 1), full_to = last;
+  for (int j = 2; j < full_from && j <= last + 2 * (M - 1); ++j)
+#pragma GCC unroll 8
+    for (int q = 0; q < M; ++q)
+      if (const int k = j - 2 * q; k >= 2 && k <= last) node(q, k);
+  for (int j = full_from; j <= full_to; ++j)
+#pragma GCC unroll 8
+    for (int q = 0; q < M; ++q) node(q, j - 2 * q);
+  for (int j = std::max(full_from, full_to + 1); j <= last + 2 * (M - 1); ++j)
+#pragma GCC unroll 8
+    for (int q = 0; q < M; ++q)
+      if (const int k = j - 2 * q; k >= 2 && k <= last) node(q, k);
+  for (int q = 0; q < M; ++q) low[q] = lo[q], high[q] = hi[q];
+}
+
 }  // namespace
 
 void CO2_DIFF_EQ(ProcessModel& pm, const RLL& DS, const RLL& P, RLL& CALCPCO2, double DT,
@@ -62,34 +97,41 @@ void CO2_DIFF_EQ(ProcessModel& pm, const RLL& DS, const RLL& P, RLL& CALCPCO2, d
   // Sweep in increasing node order, updating in place: node k sees the new
   // value of node k-1 and the old value of node k+1. The part of the update
   // that does not depend on node k-1 is formed first, so that the chain from
-  // one node to the next is a single multiply-add.
-  double T = 0;
+  // one node to the next is a single multiply-add. Up to kWave sweeps run
+  // as a wave, each two nodes behind the one before (it needs that sweep's
+  // nodes k and k+1), so that their chains overlap; every node sees the
+  // values it sees sweep after sweep. The day ends after its last sweep or
+  // after the first that leaves 0..1 bar; the sweeps of the wave after that
+  // one are discarded (the values are not kept after such a sweep).
+  constexpr int kWave = 4;
+  int sweeps = 0;
+  for (double T = 0; sweeps == 0 || T < DAY_HOURS;) {
+    T += DT;
+    ++sweeps;
+  }
   bool ok = true;
   bool over = false;
   double* c = C.data();
   const double* wd = wdiff.data();
   const double* ws = wsrc.data();
   const int last = KK - 1;
-  do {
-    T += DT;
-    double prev = c[1];
-    double cur = c[2];
-    bool low = false, high = false;
-    for (int k = 2; k <= last; ++k) {
-      const double next = c[k + 1];
-      const double own = cur + (next - 2 * cur) * wd[k] + ws[k];
-      const double v = own + prev * wd[k];
-      c[k] = v;
-      low |= !(v >= 0);   // NaN counts as out of range as well
-      high |= !(v <= 1);
-      prev = v;
-      cur = next;
+  while (sweeps > 0 && ok) {
+    const int m = std::min(sweeps, kWave);
+    bool low[kWave] = {}, high[kWave] = {};
+    switch (m) {
+      case 1: sweep_wave<1>(c, wd, ws, last, low, high); break;
+      case 2: sweep_wave<2>(c, wd, ws, last, low, high); break;
+      case 3: sweep_wave<3>(c, wd, ws, last, low, high); break;
+      default: sweep_wave<kWave>(c, wd, ws, last, low, high); break;
     }
-    if (low || high) {
-      ok = false;
-      over = high;
+    for (int q = 0; q < m && ok; ++q) {
+      if (low[q] || high[q]) {
+        ok = false;
+        over = high[q];
+      }
     }
-  } while (T < DAY_HOURS && ok);
+    sweeps -= m;
+  }
 
   STABLE = ok;
   pm.co2.OVERSHOOT = over;

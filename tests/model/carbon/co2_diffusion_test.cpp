@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kovalin {
 namespace {
@@ -77,6 +80,85 @@ TEST(CO2Diffusion, UniformProductionReachesTheAnalyticalSteadyProfile) {
     }
     EXPECT_GT(C[n + 1], 0.04);
   }
+}
+
+// The day's sweeps, one after the other, as the plain definition: node k
+// takes the new value of node k-1 and the old one of node k+1; the day ends
+// after the sweep that leaves 0..1 bar, and then nothing is kept.
+// Returns the number of the sweep that ended the day early (0: none).
+int plain_day(const ProcessModel& pm, const RLL& DS, const RLL& P, RLL& out, double DT,
+              bool& stable, bool& over) {
+  const int KK = pm.KK;
+  RLL c = out;
+  c[KK] = pm.link.PCO2ATM;  // BBC 2
+  RLL wd{}, ws{};
+  for (int k = 2; k <= KK - 1; ++k) {
+    const double a = std::max(pm.water.TG[k], 0.001);
+    wd[k] = (DT / a) * DS[k] / (pm.frame.DLZ * pm.frame.DLZ);
+    ws[k] = P[k] * DT / (a * pm.frame.DLZ);
+  }
+  double T = 0;
+  stable = true;
+  over = false;
+  int sweep = 0;
+  do {
+    T += DT;
+    ++sweep;
+    bool low = false, high = false;
+    for (int k = 2; k <= KK - 1; ++k) {
+      const double own = c[k] + (c[k + 1] - 2 * c[k]) * wd[k] + ws[k];
+      c[k] = own + c[k - 1] * wd[k];
+      low |= !(c[k] >= 0);
+      high |= !(c[k] <= 1);
+    }
+    if (low || high) stable = false, over = high;
+  } while (T < 24.0 && stable);
+  if (stable)
+    for (int k = 2; k <= KK - 1; ++k) out[k] = c[k];
+  return stable ? 0 : sweep;
+}
+
+// The sweeps run as a wave of several at once: the same bits as one after
+// the other, for every number of sweeps in a day and whichever sweep of a
+// wave first leaves 0..1 bar (above or below).
+TEST(CO2Diffusion, SweepsAsAWaveGiveTheBitsOfOneAfterTheOther) {
+  const int n = 13;
+  struct Case {
+    double dt;
+    double source;  // production of every node; negative drains below 0
+    double level = 0.0004;  // start pressure (bar)
+  };
+  std::vector<Case> cases;
+  for (int sweeps = 1; sweeps <= 11; ++sweeps) cases.push_back({24.0 / sweeps + 1e-9, 2e-4});
+  for (double source : {0.2, 0.05, -0.004, -0.0005}) cases.push_back({24.0 / 9 + 1e-9, source});
+  cases.push_back({0.05, 2e-4});
+  // Near 1 bar: the day leaves the range in its second to fourth sweep.
+  for (double source : {0.004, 0.008, 0.012, 0.02}) cases.push_back({24.0 / 4 + 1e-9, source, 0.97});
+  bool outcomes[3] = {};  // stable, above 1 bar, below 0
+  bool late_in_a_wave = false;  // ended by a sweep that is not the first of four
+  for (const Case& c : cases) {
+    SCOPED_TRACE("dt " + std::to_string(c.dt) + " source " + std::to_string(c.source));
+    auto pm = make_pm(n, 50, 2);
+    RLL DS{}, P{}, start{};
+    for (int k = 1; k <= n + 1; ++k) {
+      DS[k] = 2 + 0.3 * k;
+      P[k] = c.source * (1 + 0.1 * (k % 4));
+      pm->water.TG[k] = 0.1 + 0.01 * (k % 5);
+      start[k] = c.level + 0.001 * k;
+    }
+    RLL want = start, got = start;
+    bool want_stable = false, want_over = false, stable = false;
+    const int ended = plain_day(*pm, DS, P, want, c.dt, want_stable, want_over);
+    late_in_a_wave |= ended > 0 && ended % 4 != 1;
+    CO2_DIFF_EQ(*pm, DS, P, got, c.dt, stable);
+    outcomes[want_stable ? 0 : want_over ? 1 : 2] = true;
+    EXPECT_EQ(stable, want_stable);
+    EXPECT_EQ(pm->co2.OVERSHOOT, want_over);
+    for (int k = 1; k <= n + 1; ++k)
+      EXPECT_EQ(std::memcmp(&got[k], &want[k], sizeof(double)), 0) << "node " << k;
+  }
+  EXPECT_TRUE(outcomes[0] && outcomes[1] && outcomes[2]) << "every outcome of a day is covered";
+  EXPECT_TRUE(late_in_a_wave);
 }
 
 TEST(CO2Diffusion, AtmosphericProfileWithoutProductionStaysAtmospheric) {

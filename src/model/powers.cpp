@@ -16,24 +16,33 @@ DetmathKernel detmath_kernel(SimdLevel level) {
 }
 
 constexpr int kBlock = 16;  // the kernels take multiples of 16 elements
-constexpr int kPow = 3;
+constexpr int kLog10 = 2, kPow = 3;
 
-}  // namespace
-
-void pow_lanes(SimdLevel level, const double* x, const double* y, double* out, int n) {
+// fn of x and y over n elements: whole blocks in place, the rest in one
+// more block padded with 1 (1^1 and log10(1) are finite).
+void lanes_of(SimdLevel level, int fn, const double* x, const double* y, double* out, int n) {
   if (n <= 0) return;
   const DetmathKernel kernel = detmath_kernel(level);
   const int whole = n / kBlock * kBlock;
-  if (whole > 0) kernel(kPow, x, y, out, whole);
+  if (whole > 0) kernel(fn, x, y, out, whole);
   if (whole == n) return;
-  // The rest in one more block, padded with 1^1.
   double xs[kBlock], ys[kBlock], ps[kBlock];
   std::fill(xs, xs + kBlock, 1.0);
   std::fill(ys, ys + kBlock, 1.0);
   std::copy(x + whole, x + n, xs);
   std::copy(y + whole, y + n, ys);
-  kernel(kPow, xs, ys, ps, kBlock);
+  kernel(fn, xs, ys, ps, kBlock);
   std::copy(ps, ps + (n - whole), out + whole);
+}
+
+}  // namespace
+
+void pow_lanes(SimdLevel level, const double* x, const double* y, double* out, int n) {
+  lanes_of(level, kPow, x, y, out, n);
+}
+
+void log10_lanes(SimdLevel level, const double* x, double* out, int n) {
+  lanes_of(level, kLog10, x, x, out, n);  // the kernel reads y; log10 ignores it
 }
 
 }  // namespace kovalin

@@ -253,12 +253,13 @@ TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
   }
 }
 
-// pow_lanes (blocks of 16 on the vector kernels, the rest in one padded
-// block) gives the bits of pow for every argument pair on every instruction
-// set: bases over the whole range with zeros, negatives, subnormals,
-// infinities and NaN; exponents fractional, integer, odd, zero and huge;
-// lengths with and without whole blocks and every kind of remainder.
-TEST(DeterministicMath, PowOfManyGivesTheBitsOfPow) {
+// pow_lanes and log10_lanes (blocks of 16 on the vector kernels, the rest
+// in one padded block) give the bits of pow and log10 for every argument on
+// every instruction set: bases over the whole range with zeros, negatives,
+// subnormals, infinities and NaN; exponents fractional, integer, odd, zero
+// and huge; lengths with and without whole blocks and every kind of
+// remainder.
+TEST(DeterministicMath, PowAndLog10OfManyGiveTheBitsOfTheScalarFunctions) {
   std::mt19937_64 gen(21);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<double> x(5003), y(5003), out(5003);
@@ -283,6 +284,16 @@ TEST(DeterministicMath, PowOfManyGivesTheBitsOfPow) {
         const double want = dm::pow(x[i], y[i]);
         ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
             << simd_name(level) << ", n " << n << ": pow(" << x[i] << ", " << y[i] << ")";
+      }
+      if (n < 5003) {
+        EXPECT_EQ(out[n], 42.0) << simd_name(level) << ", n " << n << ": wrote past the end";
+      }
+      std::fill(out.begin(), out.end(), 42.0);
+      log10_lanes(level, x.data(), out.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const double want = dm::log10(x[i]);
+        ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
+            << simd_name(level) << ", n " << n << ": log10(" << x[i] << ")";
       }
       if (n < 5003) {
         EXPECT_EQ(out[n], 42.0) << simd_name(level) << ", n " << n << ": wrote past the end";

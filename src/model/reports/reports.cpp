@@ -1,5 +1,7 @@
 #include "model/reports/reports.h"
 
+#include "model/powers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -67,12 +69,22 @@ std::string date_text(const ProcessModel& pm) {
 }  // namespace
 
 void CALCPHLAB(ProcessModel& pm, const RLL& ph) {
-  for (int i = 2; i <= pm.KK - 1; ++i) {
+  const int i0 = 2, n = pm.KK - 2;
+  if (n <= 0) return;
+  // H+ of the 50 ml of water in equilibrium with the air, the same for every
+  // node; the powers and logarithms of all nodes at once.
+  const double air = dm::pow(10.0, -5.6) * 50.0 / 1000.0;
+  std::array<double, MAXLAYERS + 2> ten, minus_ph, h, arg;
+  for (int i = i0; i < i0 + n; ++i) ten[i] = 10.0, minus_ph[i] = -ph[i];
+  pow_lanes(pm.link.SIMD, ten.data() + i0, minus_ph.data() + i0, h.data() + i0, n);
+  for (int i = i0; i < i0 + n; ++i) {
     const double PHFAC = 10.0 / (pm.soil.RHO[i] * pm.frame.DLZ * 1000.0);
     const double PHGRWATER = PHFAC * pm.frame.DLZ * pm.soil.AW[i] * 1000.0;
-    const double MOLH = dm::pow(10.0, -ph[i]) * PHGRWATER / 1000.0;
-    pm.chem.PHLAB[i] = -dm::log10((dm::pow(10.0, -5.6) * 50.0 / 1000.0 + 1000.0 * MOLH) / (PHGRWATER + 50.0));
+    const double MOLH = h[i] * PHGRWATER / 1000.0;
+    arg[i] = (air + 1000.0 * MOLH) / (PHGRWATER + 50.0);
   }
+  log10_lanes(pm.link.SIMD, arg.data() + i0, h.data() + i0, n);
+  for (int i = i0; i < i0 + n; ++i) pm.chem.PHLAB[i] = -h[i];
 }
 
 void OUTC(ProcessModel& pm) {

@@ -16,10 +16,10 @@ DetmathKernel detmath_kernel(SimdLevel level) {
 }
 
 constexpr int kBlock = 16;  // the kernels take multiples of 16 elements
-constexpr int kLog10 = 2, kPow = 3;
+constexpr int kExp = 0, kLog10 = 2, kPow = 3;
 
 // fn of x and y over n elements: whole blocks in place, the rest in one
-// more block padded with 1 (1^1 and log10(1) are finite).
+// more block padded with 1 (1^1, e^1 and log10(1) are finite).
 void lanes_of(SimdLevel level, int fn, const double* x, const double* y, double* out, int n) {
   if (n <= 0) return;
   const DetmathKernel kernel = detmath_kernel(level);
@@ -39,6 +39,10 @@ void lanes_of(SimdLevel level, int fn, const double* x, const double* y, double*
 
 void pow_lanes(SimdLevel level, const double* x, const double* y, double* out, int n) {
   lanes_of(level, kPow, x, y, out, n);
+}
+
+void exp_lanes(SimdLevel level, const double* x, double* out, int n) {
+  lanes_of(level, kExp, x, x, out, n);  // the kernel reads y; exp ignores it
 }
 
 void log10_lanes(SimdLevel level, const double* x, double* out, int n) {

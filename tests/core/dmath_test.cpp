@@ -253,13 +253,13 @@ TEST(DeterministicMath, EveryInstructionSetGivesTheScalarBits) {
   }
 }
 
-// pow_lanes and log10_lanes (blocks of 16 on the vector kernels, the rest
-// in one padded block) give the bits of pow and log10 for every argument on
+// pow_lanes, exp_lanes and log10_lanes (blocks of 16 on the vector kernels,
+// the rest in one padded block) give the bits of the scalar functions on
 // every instruction set: bases over the whole range with zeros, negatives,
 // subnormals, infinities and NaN; exponents fractional, integer, odd, zero
 // and huge; lengths with and without whole blocks and every kind of
 // remainder.
-TEST(DeterministicMath, PowAndLog10OfManyGiveTheBitsOfTheScalarFunctions) {
+TEST(DeterministicMath, PowersExponentialsAndLogarithmsOfManyGiveTheScalarBits) {
   std::mt19937_64 gen(21);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<double> x(5003), y(5003), out(5003);
@@ -288,15 +288,25 @@ TEST(DeterministicMath, PowAndLog10OfManyGiveTheBitsOfTheScalarFunctions) {
       if (n < 5003) {
         EXPECT_EQ(out[n], 42.0) << simd_name(level) << ", n " << n << ": wrote past the end";
       }
-      std::fill(out.begin(), out.end(), 42.0);
-      log10_lanes(level, x.data(), out.data(), n);
-      for (int i = 0; i < n; ++i) {
-        const double want = dm::log10(x[i]);
-        ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
-            << simd_name(level) << ", n " << n << ": log10(" << x[i] << ")";
-      }
-      if (n < 5003) {
-        EXPECT_EQ(out[n], 42.0) << simd_name(level) << ", n " << n << ": wrote past the end";
+      // The functions of one argument: log10 of the bases, exp of the
+      // exponents.
+      struct One {
+        const char* name;
+        void (*lanes)(SimdLevel, const double*, double*, int);
+        double (*scalar)(double);
+        const std::vector<double>& arg;
+      };
+      for (const One& f : {One{"log10", log10_lanes, dm::log10, x}, One{"exp", exp_lanes, dm::exp, y}}) {
+        std::fill(out.begin(), out.end(), 42.0);
+        f.lanes(level, f.arg.data(), out.data(), n);
+        for (int i = 0; i < n; ++i) {
+          const double want = f.scalar(f.arg[i]);
+          ASSERT_TRUE((std::isnan(want) && std::isnan(out[i])) || same_bits(want, out[i]))
+              << simd_name(level) << ", n " << n << ": " << f.name << "(" << f.arg[i] << ")";
+        }
+        if (n < 5003) {
+          EXPECT_EQ(out[n], 42.0) << simd_name(level) << ", n " << n << ": wrote past the end";
+        }
       }
     }
   }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/dmath.h"
 #include "core/file_replace.h"
 #include "core/textio.h"
+#include "model/powers.h"
 #include "model/year_files/weathering_year_files.h"
 
 namespace kovalin {
@@ -77,6 +79,38 @@ void WE_DAILY(ProcessModel& pm) {
   user_release(pm.link.AMORP, nu[MIN_AMORPHITE]);
   user_release(pm.link.OTHER, nu[MIN_OTHERITE]);
 
+  // The activities of H+ and OH-, and the acid and base terms of each
+  // mineral's rate, of every node at once (the same bits as node by node;
+  // nodes that rest today are computed too and left unused).
+  const int i0 = 2, n = KK - 2;
+  const SimdLevel level = pm.link.SIMD;
+  const std::size_t stride = MAXLAYERS + 2;
+  std::vector<double> work(6 * stride), terms(4 * (NRMINERALS + 1) * stride);
+  double *ten = work.data(), *x = ten + stride, *td = x + stride, *aH = td + stride,
+         *aOH = aH + stride, *y = aOH + stride;
+  auto term = [&](int kind, int m) { return terms.data() + (kind * (NRMINERALS + 1) + m) * stride; };
+  if (n > 0) {
+    for (int i = i0; i < i0 + n; ++i) {
+      ten[i] = 10.0;
+      x[i] = -pm.chem.PH[i];
+      y[i] = -(14 - pm.chem.PH[i]);
+      td[i] = 1 / T_CONST - 1 / (pm.heat.TEM[i] + 273.15);
+    }
+    pow_lanes(level, ten + i0, x + i0, aH + i0, n);
+    pow_lanes(level, ten + i0, y + i0, aOH + i0, n);
+    for (int m = 1; m <= NRMINERALS; ++m) {
+      if (!present[m]) continue;
+      const auto& par = pm.weathering.MINDISPAR;
+      for (int side = 0; side < 2; ++side) {
+        if (par[side == 0 ? 1 : 4][m] == 0) continue;
+        const double order = par[side == 0 ? 3 : 6][m], energy = par[side == 0 ? 2 : 5][m];
+        for (int i = i0; i < i0 + n; ++i) x[i] = order, y[i] = energy / R * td[i];
+        pow_lanes(level, side == 0 ? aH + i0 : aOH + i0, x + i0, term(2 * side, m) + i0, n);
+        exp_lanes(level, y + i0, term(2 * side + 1, m) + i0, n);
+      }
+    }
+  }
+
   pm.weathering.EMPTYNODES = 0;
   for (int i = 2; i <= KK - 1; ++i) {
     // Mass fractions of the minerals. A node without mineral mass, or
@@ -95,10 +129,6 @@ void WE_DAILY(ProcessModel& pm) {
     const double ATOT =
         0.3 * (pm.soil.FINESANDM[i] / s) + 2.2 * (pm.soil.SILTM[i] / s) + 8.0 * (pm.soil.CLAYM[i] / s);
 
-    // Temperature dependence and activities.
-    const double TEMP_DIFF = 1 / T_CONST - 1 / (pm.heat.TEM[i] + 273.15);
-    const double aH = dm::pow(10.0, -pm.chem.PH[i]);
-    const double aOH = dm::pow(10.0, -(14 - pm.chem.PH[i]));
 
     // Moles dissolved today per mineral.
     double loss[NRMINERALS + 1];
@@ -111,11 +141,9 @@ void WE_DAILY(ProcessModel& pm) {
       const double A = f * ATOT * molar[m];
       const double kH25 = pm.weathering.MINDISPAR[1][m], kOH25 = pm.weathering.MINDISPAR[4][m];
       double rate = 0;
-      if (kH25 != 0)
-        rate += dm::pow(aH, pm.weathering.MINDISPAR[3][m]) * kH25 * dm::exp(pm.weathering.MINDISPAR[2][m] / R * TEMP_DIFF);
-      if (kOH25 != 0)
-        rate += dm::pow(aOH, pm.weathering.MINDISPAR[6][m]) * kOH25 *
-                dm::exp(pm.weathering.MINDISPAR[5][m] / R * TEMP_DIFF);
+      // Acid and base terms: activity^order * k25 * exp(Ea / R * (1/T25 - 1/T)).
+      if (kH25 != 0) rate += term(0, m)[i] * kH25 * term(1, m)[i];
+      if (kOH25 != 0) rate += term(2, m)[i] * kOH25 * term(3, m)[i];
       loss[m] = A * rate * N * SECONDS_PER_DAY * T;
       // Element release, mol per day.
       for (int e = 0; e < NELEMENTS; ++e) release[e] += nu[m][e] * loss[m];
@@ -136,7 +164,7 @@ void WE_DAILY(ProcessModel& pm) {
     we.WE_FEPEDOGENIC[i] += release[EL_FE];
     // Aluminium above gibbsite saturation precipitates as gibbsite.
     add_to_solution(pm, SP_AL, i, release[EL_AL]);
-    const double limit = 1000 * pm.chem.KSP * aH * aH * aH;  // mmol/L
+    const double limit = 1000 * pm.chem.KSP * aH[i] * aH[i] * aH[i];  // mmol/L
     if (pm.sol.SE[SP_AL][i] > limit) {
       const double formed = (pm.sol.SE[SP_AL][i] - limit) * pm.water.W[i] * pm.frame.DLZ / 1000;  // mol/m2
       we.GIBBSITEPOOL[i] += formed;

@@ -45,7 +45,7 @@ template <class V>
 KOVALIN_LANE_INLINE void xsolve_finish(const Block<V>& p, V delta, V T, V& S, V& X, V active) {
   delta = select(isfinite(delta), delta, splat<V>(0.0));
   const V s = max(min(splat<V>(0.9999) * T, S + delta), splat<V>(0.0001) * T);
-  if (bits(active) == p.all) {
+  if (bits(active) == p.all) [[likely]] {
     S = s;
     X = T - s;
   } else {
@@ -72,12 +72,13 @@ KOVALIN_KERNEL_PART void xsolve2(const Block<V>& p, V C, V& S, V& X, V active) {
 
 // New solution amount n within 0.01 % .. 99.99 % of the total (bounds hi
 // and lo); the exchanger holds the rest. Only the compartments still
-// exchanging change.
+// exchanging change (nearly always all of them: the branch hints keep the
+// selects of the other case out of the way of the passes' code).
 template <class V>
 KOVALIN_LANE_INLINE void store_amount(const Block<V>& p, unsigned on, V n, V& s, V& x, V t, V hi,
                                       V lo) {
   n = max(min(n, hi), lo);
-  if (on == p.all) {
+  if (on == p.all) [[likely]] {
     s = n;
     x = t - n;
   } else {
@@ -299,7 +300,7 @@ __attribute__((noinline)) void exchange_stream(ExchangeGroup& g, int begin, int 
 
   // Message m for the elements set in mask, at their own pass.
   auto note = [&](unsigned mask, unsigned char m) {
-    if (whole) {
+    if (whole) [[likely]] {
       g.msg[pass_of[0] - 1][m - 1] |= static_cast<unsigned long long>(mask) << comp[0];
       return;
     }

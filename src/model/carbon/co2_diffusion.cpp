@@ -94,15 +94,15 @@ void CO2_DIFF_EQ(ProcessModel& pm, const RLL& DS, const RLL& P, RLL& CALCPCO2, d
   }
   pm.co2.LAMBDA = lambda;
 
-  // Sweep in increasing node order, updating in place: node k sees the new
-  // value of node k-1 and the old value of node k+1. The part of the update
-  // that does not depend on node k-1 is formed first, so that the chain from
-  // one node to the next is a single multiply-add. Up to kWave sweeps run
-  // as a wave, each two nodes behind the one before (it needs that sweep's
-  // nodes k and k+1), so that their chains overlap; every node sees the
-  // values it sees sweep after sweep. The day ends after its last sweep or
-  // after the first that leaves 0..1 bar; the sweeps of the wave after that
-  // one are discarded (the values are not kept after such a sweep).
+  // Sweep in increasing node order, updating in place: node k sees the new value
+  // of node k-1 and the old value of node k+1. The part of the update that does
+  // not depend on node k-1 is formed first, so that the chain from one node to
+  // the next is a single multiply-add. Up to kWave sweeps run as a wave, each
+  // two nodes behind the one before (it needs that sweep's nodes k and k+1), so
+  // that their chains overlap; each node takes the values it takes when the
+  // sweeps run one after the other. The day ends after its last sweep or after
+  // the first that leaves 0..1 bar; the sweeps of the wave after that one are
+  // discarded (the values are not kept after such a sweep).
   constexpr int kWave = 4;
   int sweeps = 0;
   for (double T = 0; sweeps == 0 || T < DAY_HOURS;) {

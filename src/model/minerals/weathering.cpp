@@ -129,7 +129,6 @@ void WE_DAILY(ProcessModel& pm) {
     const double ATOT =
         0.3 * (pm.soil.FINESANDM[i] / s) + 2.2 * (pm.soil.SILTM[i] / s) + 8.0 * (pm.soil.CLAYM[i] / s);
 
-
     // Moles dissolved today per mineral.
     double loss[NRMINERALS + 1];
     double release[NELEMENTS] = {0, 0, 0, 0, 0, 0, 0};

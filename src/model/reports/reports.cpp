@@ -1,7 +1,5 @@
 #include "model/reports/reports.h"
 
-#include "model/powers.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "core/numerics.h"
 #include "model/clay/clay_migration.h"
 #include "model/frame/profile_fields.h"
+#include "model/powers.h"
 #include "model/solutes/transport_nodes.h"
 
 namespace kovalin {

@@ -1,5 +1,6 @@
-// Powers, exponentials and decimal logarithms of whole arrays on the vector kernels of the run's instruction set
-// (the bits of dm::pow, dm::exp and dm::log10, whatever the set).
+// Powers, exponentials and decimal logarithms of whole arrays on the vector
+// kernels of the run's instruction set (the bits of dm::pow, dm::exp and
+// dm::log10, whatever the set).
 #pragma once
 
 #include "core/simd_level.h"

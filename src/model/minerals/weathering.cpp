@@ -1,6 +1,7 @@
 #include "model/minerals/weathering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -85,9 +86,8 @@ void WE_DAILY(ProcessModel& pm) {
   const int i0 = 2, n = KK - 2;
   const SimdLevel level = pm.link.SIMD;
   const std::size_t stride = MAXLAYERS + 2;
-  std::vector<double> work(6 * stride), terms(4 * (NRMINERALS + 1) * stride);
-  double *ten = work.data(), *x = ten + stride, *td = x + stride, *aH = td + stride,
-         *aOH = aH + stride, *y = aOH + stride;
+  std::array<double, MAXLAYERS + 2> ten, x, y, td, aH, aOH;
+  std::vector<double> terms(4 * (NRMINERALS + 1) * stride);
   auto term = [&](int kind, int m) { return terms.data() + (kind * (NRMINERALS + 1) + m) * stride; };
   if (n > 0) {
     for (int i = i0; i < i0 + n; ++i) {
@@ -96,8 +96,8 @@ void WE_DAILY(ProcessModel& pm) {
       y[i] = -(14 - pm.chem.PH[i]);
       td[i] = 1 / T_CONST - 1 / (pm.heat.TEM[i] + 273.15);
     }
-    pow_lanes(level, ten + i0, x + i0, aH + i0, n);
-    pow_lanes(level, ten + i0, y + i0, aOH + i0, n);
+    pow_lanes(level, &ten[i0], &x[i0], &aH[i0], n);
+    pow_lanes(level, &ten[i0], &y[i0], &aOH[i0], n);
     for (int m = 1; m <= NRMINERALS; ++m) {
       if (!present[m]) continue;
       const auto& par = pm.weathering.MINDISPAR;
@@ -105,8 +105,8 @@ void WE_DAILY(ProcessModel& pm) {
         if (par[side == 0 ? 1 : 4][m] == 0) continue;
         const double order = par[side == 0 ? 3 : 6][m], energy = par[side == 0 ? 2 : 5][m];
         for (int i = i0; i < i0 + n; ++i) x[i] = order, y[i] = energy / R * td[i];
-        pow_lanes(level, side == 0 ? aH + i0 : aOH + i0, x + i0, term(2 * side, m) + i0, n);
-        exp_lanes(level, y + i0, term(2 * side + 1, m) + i0, n);
+        pow_lanes(level, side == 0 ? &aH[i0] : &aOH[i0], &x[i0], term(2 * side, m) + i0, n);
+        exp_lanes(level, &y[i0], term(2 * side + 1, m) + i0, n);
       }
     }
   }

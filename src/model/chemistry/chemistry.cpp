@@ -140,50 +140,45 @@ struct EquilLane {
 
 using SG = SpeciationGroup;
 
-// The solids of compartment l where the kernel leaves them (slow): calcite
-// without CO2 in the soil air, and gypsum that precipitates or dissolves.
+// The solids of compartment l where the kernel leaves them (slow): no CO2
+// in the soil air, so the carbonate in solution is what calcite gives off,
+// spread over H2CO3, HCO3 and CO3 at this pH; then gypsum.
 void solids_scalar(SG& g, int l) {
   auto v = [&g, l](SG::Field f) -> double& { return g.v[f][l]; };
-  double fca = v(SG::fca);
-  if (v(SG::open) == 0.0) {
-    // No CO2 in the soil air: the carbonate in solution is what calcite
-    // gives off, spread over H2CO3, HCO3 and CO3 at this pH.
-    const double H = v(SG::H), H2 = v(SG::H2);
-    const double KA1 = v(SG::KA1), KA2 = v(SG::KA2);
-    double& TCA = v(SG::TCA);
-    double& CACO = v(SG::CACO);
-    double& dic = v(SG::dic);
-    fca = 1.0 + v(SG::CO3) * v(SG::iKD1) + v(SG::HCO3) * v(SG::iKD2) +
-          v(SG::OH) * v(SG::iKD3) + v(SG::SO4) * v(SG::iKD4);
-    const double alpha2 = 1.0 / (1.0 + H / KA2 + H2 / (KA1 * KA2));
-    const double spc = v(SG::SP2) * fca / alpha2;
-    if (CACO > kTiny || TCA * dic > spc) {
-      double cat = TCA, an = dic;
-      if (cat * an > spc) {
-        PRECIP(spc, CACO, cat, an, TCA, dic, 2);
-      } else {
-        double x2 = 0.0, x3 = 0.0;
-        SINK(cat, an, spc, x2, x3);
-        const double y = std::min(CACO, std::max(-x2, 0.0));
-        CACO = single(CACO - y);
-        TCA += y;
-        dic += y;
-      }
+  const double H = v(SG::H), H2 = v(SG::H2);
+  const double KA1 = v(SG::KA1), KA2 = v(SG::KA2);
+  double& TCA = v(SG::TCA);
+  double& CACO = v(SG::CACO);
+  double& dic = v(SG::dic);
+  double fca = 1.0 + v(SG::CO3) * v(SG::iKD1) + v(SG::HCO3) * v(SG::iKD2) +
+               v(SG::OH) * v(SG::iKD3) + v(SG::SO4) * v(SG::iKD4);
+  const double alpha2 = 1.0 / (1.0 + H / KA2 + H2 / (KA1 * KA2));
+  const double spcal = v(SG::SP2) * fca / alpha2;
+  if (CACO > kTiny || TCA * dic > spcal) {
+    double cat = TCA, an = dic;
+    if (cat * an > spcal) {
+      PRECIP(spcal, CACO, cat, an, TCA, dic, 2);
+    } else {
+      double x2 = 0.0, x3 = 0.0;
+      SINK(cat, an, spcal, x2, x3);
+      const double y = std::min(CACO, std::max(-x2, 0.0));
+      CACO = single(CACO - y);
+      TCA += y;
+      dic += y;
     }
-    const double CO3 = alpha2 * dic;
-    const double HCO3 = CO3 * H / KA2;
-    v(SG::CO3) = CO3;
-    v(SG::HCO3) = HCO3;
-    fca = 1.0 + CO3 * v(SG::iKD1) + HCO3 * v(SG::iKD2) + v(SG::OH) * v(SG::iKD3) +
-          v(SG::SO4) * v(SG::iKD4);
   }
+  const double CO3 = alpha2 * dic;
+  const double HCO3 = CO3 * H / KA2;
+  v(SG::CO3) = CO3;
+  v(SG::HCO3) = HCO3;
+  fca = 1.0 + CO3 * v(SG::iKD1) + HCO3 * v(SG::iKD2) + v(SG::OH) * v(SG::iKD3) +
+        v(SG::SO4) * v(SG::iKD4);
 
   // Gypsum: the product of the Ca and SO4 totals reaches the solubility
   // product corrected for the pairs each ion forms.
   const double fso4 = 1.0 + v(SG::CA) * v(SG::iKD4) + v(SG::MG) * v(SG::iKD8) +
                       v(SG::NA) * v(SG::iKD9) + v(SG::K) * v(SG::iKD11);
   const double spc = v(SG::SP1) * fca * fso4;
-  double& TCA = v(SG::TCA);
   double& TSO4 = v(SG::TSO4);
   double& CASO = v(SG::CASO);
   double cat = TCA, an = TSO4;
@@ -309,7 +304,7 @@ void group_out(const SG& g, EquilLane* lanes, int n) {
 
 // EQUILCHM2 of n <= kLanes compartments, each exactly as alone: the
 // speciation stages of a pass run in the kernel over the whole group, the
-// rare solids steps and the exchange per compartment.
+// solids of closed systems (rare) and the exchange per compartment.
 void equil_lanes(ProcessModel& pm, EquilLane* lanes, int n) {
   const SpeciationKernel kernel = speciation_kernel(pm.link.SIMD);
   SG g;

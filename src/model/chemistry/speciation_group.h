@@ -38,8 +38,8 @@ struct SpeciationGroup {
     SP1, SP2, KSP, KAL1, KAL2, KAL4, H2, H4, hyd, alsat, fca, gspc,
     // Free cations after the exchange (compartments with exch = 1).
     xCA, xMG, xNA, xK, xAL,
-    // 1 where a compartment needs the scalar solids step (closed system, or
-    // gypsum to precipitate or dissolve), else 0.
+    // 1 where a compartment needs the scalar solids step (closed system:
+    // calcite, then gypsum), else 0.
     slow,
     kFields
   };
@@ -55,8 +55,8 @@ struct SpeciationGroup {
 
 // Stages of a speciation pass, in their order.
 enum class SpeciationStage {
-  // Activity coefficients, conditional constants, water, carbonate and
-  // calcite of the open system, gypsum's saturation test (sets slow); then
+  // Activity coefficients, conditional constants, water, carbonate,
+  // calcite and gypsum of the open system (a closed one sets slow); then
   // free ions and aluminium in the blocks of lanes without slow elements.
   Solids,
   // Free ions and aluminium in the other blocks (after the scalar solids

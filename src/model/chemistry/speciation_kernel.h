@@ -164,17 +164,36 @@ KOVALIN_LANE_INLINE V stage_solids(const At<V>& a) {
   a.set(F::CO3, select(open, CO3, a(F::CO3)));
   a.set(F::fca, fca);
   a.set(F::CACO, select(open, caco, a(F::CACO)));
-  a.set(F::TCA, select(open, tca, a(F::TCA)));
+  const V TCA = select(open, tca, a(F::TCA));
+  a.set(F::TCA, TCA);
 
-  // Gypsum: precipitation or dissolution is left to the scalar step.
+  // Gypsum: the product of the Ca and SO4 totals against the solubility
+  // product corrected for the pairs each ion forms. Above it gypsum
+  // precipitates, below it what there is dissolves, by the roots of
+  // (Ca - x)(SO4 - x) = product (the closed system is left to the scalar
+  // step, after its calcite).
   const V fso4 = one + a(F::CA) * iKD4 + a(F::MG) * iKD8 + a(F::NA) * iKD9 + a(F::K) * iKD11;
   const V spc = SP1 * fca * fso4;
   a.set(F::gspc, spc);
-  const V gyp = (tca * a(F::TSO4) > spc) | (a(F::CASO) > c_<V>(kTiny));
+  const V TSO4 = a(F::TSO4), CASO = a(F::CASO);
+  const V prod = tca * TSO4;
+  const V above = prod > spc;
   const V closed = a(F::open) == c_<V>(0.0);
-  const V slow = closed | gyp;
-  a.set(F::slow, select(slow, one, c_<V>(0.0)));
-  return slow;
+  const V gyp = andnot(closed, above | (CASO > c_<V>(kTiny)));
+  if (bits(gyp)) {
+    const V zero = c_<V>(0.0), two = c_<V>(2.0);
+    const V sum = tca + TSO4, excess = prod - spc;
+    const V root = sqrt(max(sum * sum - c_<V>(4.0) * excess, zero));
+    const V x3 = (sum + root) / two;
+    const V x2 = select(x3 == zero, (sum - root) / two, excess / x3);
+    const V x = single(min(max(x3, zero), max(x2, zero)));  // precipitates
+    const V y = min(CASO, max(-x2, zero));                  // dissolves
+    a.set(F::TCA, select(gyp, select(above, TCA - x, TCA + y), TCA));
+    a.set(F::TSO4, select(gyp, select(above, TSO4 - x, TSO4 + y), TSO4));
+    a.set(F::CASO, select(gyp, select(above, CASO + x, single(CASO - y)), CASO));
+  }
+  a.set(F::slow, select(closed, one, c_<V>(0.0)));
+  return closed;
 }
 
 template <class V>

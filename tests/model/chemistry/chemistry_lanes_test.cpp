@@ -14,7 +14,9 @@
 
 #include "model/chemistry/chemistry.h"
 #include "model/chemistry/chemistry_fixture.h"
+#include "core/numerics.h"
 #include "model/chemistry/equil_constants.h"
+#include "model/chemistry/exchange.h"
 #include "model/chemistry/speciation_group.h"
 #include "support/test_support.h"
 
@@ -172,6 +174,42 @@ TEST(InstructionSets, RandomProfilesEquilibrateToTheSameBitsOnEverySet) {
   }
 }
 
+// Random numbers for the speciation groups: u() uniform on 0..1, and
+// decades(lo, hi) from 10^lo to 10^hi evenly over the decades.
+struct Draws {
+  std::mt19937 rng;
+  std::uniform_real_distribution<double> uniform{0.0, 1.0};
+  explicit Draws(unsigned seed) : rng(seed) {}
+  double u() { return uniform(rng); }
+  double decades(double lo, double hi) { return std::pow(10.0, lo + (hi - lo) * u()); }
+};
+
+// A speciation group of n compartments: every field (the padding included)
+// over eight decades below 1, the equilibrium constants, H+ activity and
+// dissolved CO2 in their natural ranges; then more(v) sets what a test needs
+// of each element (v(field) is its value).
+template <class More>
+std::unique_ptr<SpeciationGroup> random_group(Draws& d, int n, More more) {
+  using SG = SpeciationGroup;
+  auto g = std::make_unique<SG>();
+  g->n = n;
+  for (int f = 0; f < SG::kFields; ++f)
+    for (int l = 0; l < SG::kPad; ++l) g->v[f][l] = d.decades(-8.0, 0.0);
+  for (int l = 0; l < SG::kPad; ++l) {
+    auto v = [&](SG::Field f) -> double& { return g->v[f][l]; };
+    v(SG::cKA1) = d.decades(-7.0, -6.0);
+    v(SG::cKA2) = d.decades(-11.0, -10.0);
+    v(SG::cKW) = d.decades(-15.0, -13.5);
+    v(SG::cSP1) = d.decades(-5.0, -4.0);
+    v(SG::cSP2) = d.decades(-9.0, -8.0);
+    v(SG::cKSP) = d.decades(7.0, 9.0);
+    v(SG::hact) = d.decades(-9.0, -3.0);
+    v(SG::h2co3) = d.decades(-6.0, -3.0);
+    more(v);
+  }
+  return g;
+}
+
 TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
   // The speciation stages on groups of every size up to the largest, with
   // amounts over many decades (single-precision rounding of the solids in
@@ -179,35 +217,20 @@ TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
   // compartments with and without an exchange step; every array of every
   // compartment against the portable kernel, after several passes.
   using SG = SpeciationGroup;
-  std::mt19937 rng(1213);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  auto decades = [&](double lo, double hi) { return std::pow(10.0, lo + (hi - lo) * u(rng)); };
+  Draws d(1213);
   for (int n = 1; n <= SG::kMax; ++n) {
     SCOPED_TRACE("group of " + std::to_string(n));
-    auto ref = std::make_unique<SG>();
-    ref->n = n;
-    for (int f = 0; f < SG::kFields; ++f)
-      for (int l = 0; l < SG::kPad; ++l) ref->v[f][l] = decades(-8.0, 0.0);
-    for (int l = 0; l < SG::kPad; ++l) {
-      auto v = [&](SG::Field f) -> double& { return ref->v[f][l]; };
-      v(SG::cKA1) = decades(-7.0, -6.0);
-      v(SG::cKA2) = decades(-11.0, -10.0);
-      v(SG::cKW) = decades(-15.0, -13.5);
-      v(SG::cSP1) = decades(-5.0, -4.0);
-      v(SG::cSP2) = decades(-9.0, -8.0);
-      v(SG::cKSP) = decades(7.0, 9.0);
-      v(SG::hact) = decades(-9.0, -3.0);
-      v(SG::h2co3) = decades(-6.0, -3.0);
-      v(SG::open) = u(rng) < 0.8 ? 1.0 : 0.0;
-      v(SG::exch) = u(rng) < 0.7 ? 1.0 : 0.0;
-      v(SG::ISS) = decades(-7.0, 0.0);
+    auto ref = random_group(d, n, [&](auto v) {
+      v(SG::open) = d.u() < 0.8 ? 1.0 : 0.0;
+      v(SG::exch) = d.u() < 0.7 ? 1.0 : 0.0;
+      v(SG::ISS) = d.decades(-7.0, 0.0);
       // Solids from nothing to far above the solution, in and below the
       // normal float range.
       for (SG::Field f : {SG::CACO, SG::CASO, SG::ALOX})
-        v(f) = u(rng) < 0.2 ? 0.0 : decades(-44.0, -1.0);
-      v(SG::TAL) = decades(-45.0, -3.0);
-      v(SG::BALION) = (u(rng) - 0.5) * 1e-3;
-    }
+        v(f) = d.u() < 0.2 ? 0.0 : d.decades(-44.0, -1.0);
+      v(SG::TAL) = d.decades(-45.0, -3.0);
+      v(SG::BALION) = (d.u() - 0.5) * 1e-3;
+    });
     std::vector<std::unique_ptr<SG>> runs;
     for (SimdLevel level :
          {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
@@ -229,6 +252,65 @@ TEST(InstructionSets, SpeciationKernelGivesTheSameBitsOnEverySet) {
     // The passes did move the state (solids and the ionic strength).
     EXPECT_FALSE(same_bits(runs[0]->v[SG::ISS][0], ref->v[SG::ISS][0]));
   }
+}
+
+TEST(InstructionSets, GypsumOfTheOpenSystemIsTheScalarPrecipitationAndDissolution) {
+  // Gypsum precipitates or dissolves in the vector kernels; each element must
+  // come out as the scalar solubility step (PRECIP above the corrected
+  // product, SINK's root below it where there is gypsum, nothing otherwise).
+  // Calcite is kept out of the way (no calcite, a solubility product far
+  // above the solution), so the step starts from the totals given.
+  using SG = SpeciationGroup;
+  Draws d(2027);
+  auto ref = random_group(d, SG::kMax, [&](auto v) {
+    v(SG::cSP2) = 1e10;
+    v(SG::open) = 1.0;
+    v(SG::ISS) = d.decades(-4.0, -0.5);
+    v(SG::CACO) = 0.0;
+    v(SG::TCA) = d.decades(-4.0, -1.0);
+    v(SG::TSO4) = d.decades(-4.0, -1.0);
+    // No gypsum, a trace (in the subnormal float range), or up to more
+    // than dissolves.
+    const double r = d.u();
+    v(SG::CASO) = r < 0.3 ? 0.0 : r < 0.4 ? d.decades(-44.0, -38.0) : d.decades(-4.0, 0.0);
+  });
+  int precipitated = 0, dissolved = 0, partly = 0, untouched = 0;
+  for (SimdLevel level :
+       {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!simd_supported(level)) continue;
+    SCOPED_TRACE("set " + std::to_string(static_cast<int>(level)));
+    auto g = std::make_unique<SG>(*ref);
+    speciation_kernel(level)(*g, SpeciationStage::Solids);
+    EXPECT_FALSE(g->any_slow);
+    for (int l = 0; l < SG::kMax; ++l) {
+      double TCA = ref->v[SG::TCA][l], TSO4 = ref->v[SG::TSO4][l], CASO = ref->v[SG::CASO][l];
+      const double spc = g->v[SG::gspc][l];
+      double cat = TCA, an = TSO4;
+      if (cat * an > spc) {
+        PRECIP(spc, CASO, cat, an, TCA, TSO4, 1);
+        ++precipitated;
+      } else if (CASO > 1e-50) {
+        double x2 = 0.0, x3 = 0.0;
+        SINK(cat, an, spc, x2, x3);
+        const double y = std::min(CASO, std::max(-x2, 0.0));
+        partly += y < CASO;
+        CASO = single(CASO - y);
+        TCA += y;
+        TSO4 += y;
+        ++dissolved;
+      } else {
+        ++untouched;
+      }
+      EXPECT_TRUE(same_bits(g->v[SG::TCA][l], TCA)) << "compartment " << l;
+      EXPECT_TRUE(same_bits(g->v[SG::TSO4][l], TSO4)) << "compartment " << l;
+      EXPECT_TRUE(same_bits(g->v[SG::CASO][l], CASO)) << "compartment " << l;
+    }
+  }
+  // Every branch was taken.
+  EXPECT_GT(precipitated, 0);
+  EXPECT_GT(dissolved, partly);
+  EXPECT_GT(partly, 0);
+  EXPECT_GT(untouched, 0);
 }
 
 TEST(SideBySide, ExchangeStepsAsEachCompartmentAlone) {

@@ -32,6 +32,11 @@ void WWWRITELN(ProcessModel& pm, const std::string& text) {
   pm.io.LAST100[(pm.io.COUNT10 % 30) + 1] = text;
 }
 
+void advance_ring(ProcessModel& pm, long lines) {
+  // The counter runs 1..900 (a multiple of the ring's 30 slots).
+  if (lines > 0) pm.io.COUNT10 = static_cast<int>((pm.io.COUNT10 - 1 + lines) % 900) + 1;
+}
+
 void SINGLETRACEWRITELN(ProcessModel& pm, const std::string& text) {
   if (pm.link.log) pm.link.log->SINGLETRACEWRITELN(text);
 }

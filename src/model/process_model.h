@@ -133,6 +133,9 @@ void reset_module_state(ProcessModel& pm);
 // Process-model logging: a line to "PERCOL.log" and the ring of 30 lines.
 void WWRITELN(ProcessModel& pm, std::string_view text);
 void WWWRITELN(ProcessModel& pm, const std::string& text);
+// The ring's counter moved on by `lines` lines that later ones overwrite
+// before anyone reads the ring: the ring ends as if they had been written.
+void advance_ring(ProcessModel& pm, long lines);
 // The process model's single trace text.
 void SINGLETRACEWRITELN(ProcessModel& pm, const std::string& text);
 

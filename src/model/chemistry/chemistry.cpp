@@ -719,21 +719,34 @@ void chem2_compute(ProcessModel& pm, Chem2Lane* lanes, int n) {
 }
 
 // Traces and messages of CHEM2 of n compartments, in their order, as if each
-// had been equilibrated in turn.
+// had been equilibrated in turn. Only the last 30 lines of the ring survive
+// the report, so the lines before them only advance its counter.
 void chem2_report(ProcessModel& pm, Chem2Lane* lanes, int n) {
   static const std::string enter = " Entering Chem2";
   static const std::string leave = " Leaving Chem2";
   static const std::string calcite_msg = "The soil solution is equilibrated with calcite";
   static const std::string gypsum_msg = "The soil solution is equilibrated with gypsum";
+  auto solids_lines = [](const Chem2Lane& L) { return (L.calcitemsg ? 1 : 0) + (L.gypsummsg ? 1 : 0); };
+  long later = 0;  // ring lines after the current one
+  for (int l = 0; l < n; ++l)
+    if (lanes[l].run) later += lanes[l].log.count + solids_lines(lanes[l]);
+  auto ring_line = [&pm, &later](const std::string& text) {
+    --later;
+    if (later >= ExchangeMessages::kRing)
+      advance_ring(pm, 1);
+    else
+      WWWRITELN(pm, text);
+  };
   for (int l = 0; l < n; ++l) {
     Chem2Lane& L = lanes[l];
     SINGLETRACEWRITELN(pm, enter);
     if (L.run) {
-      replay_exchange_messages(pm, L.log);
+      later -= L.log.count;
+      replay_exchange_messages(pm, L.log, later);
       pm.chem.CALCITEMSG = L.calcitemsg;
       pm.chem.GYPSUMMSG = L.gypsummsg;
-      if (L.calcitemsg) WWWRITELN(pm, calcite_msg);
-      if (L.gypsummsg) WWWRITELN(pm, gypsum_msg);
+      if (L.calcitemsg) ring_line(calcite_msg);
+      if (L.gypsummsg) ring_line(gypsum_msg);
     }
     SINGLETRACEWRITELN(pm, leave);
   }

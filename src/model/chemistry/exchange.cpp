@@ -153,28 +153,26 @@ inline void change2(FreeCations& sol, Exchanger& ex, const FreeCations& tot, dou
 
 }  // namespace
 
-void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m) {
+void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m, long later) {
   // The ring keeps the last 30 lines and any 30 lines in a row fill all its
   // slots (its counter wraps at 900, a multiple of 30), so a line followed
-  // by 30 more only advances the counter - unless it goes to the log, which
-  // only the first of its kind can.
-  auto advance = [&pm](long k) {
-    if (k > 0) pm.io.COUNT10 = static_cast<int>((pm.io.COUNT10 - 1 + k) % 900) + 1;
-  };
-  const long prefix = std::max(0L, m.count - ExchangeMessages::kRing);
+  // by 30 more, of this replay or later ones, only advances the counter -
+  // unless it goes to the log, which only the first of its kind can.
+  const long keep = std::max(0L, ExchangeMessages::kRing - later);
+  const long prefix = std::max(0L, m.count - keep);
   long done = 0;  // messages of the prefix accounted for
   const int a = (m.first[2] >= 0 && (m.first[1] < 0 || m.first[2] < m.first[1])) ? 2 : 1;
   for (int kind : {a, 3 - a}) {
     const long i = m.first[static_cast<size_t>(kind)];
     if (i < 0 || i >= prefix) continue;
-    advance(i - done);
+    advance_ring(pm, i - done);
     if (!(kind == 1 ? pm.chem.RTBISLOGGED1 : pm.chem.RTBISLOGGED2))
       emit_message(pm, static_cast<unsigned char>(kind));
     else
-      advance(1);
+      advance_ring(pm, 1);
     done = i + 1;
   }
-  advance(prefix - done);
+  advance_ring(pm, prefix - done);
   for (long i = prefix; i < m.count; ++i)
     emit_message(pm, m.kind(i));
 }

@@ -154,7 +154,9 @@ struct PendingNoRoot {
 };
 
 // Logs the recorded messages as the exchange would have logged them.
-void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m);
+// later: ring lines that follow before the ring is read (lines they
+// overwrite only advance the ring's counter).
+void replay_exchange_messages(ProcessModel& pm, const ExchangeMessages& m, long later = 0);
 
 // One compartment's exchange step (XCHANG2 with NN1 = 0) when several run
 // side by side: the caller fills the inputs; sol and ex are updated.

@@ -45,16 +45,20 @@ std::unique_ptr<ProcessModel> varied_profile(int n) {
     pm->water.W[i] = (i == 5) ? 0.0 : 0.15 + 0.25 * x;
     pm->soil.RHO[i] = 1.2 + 0.3 * x;
     pm->heat.TEM[i] = 2.0 + 20.0 * x;
-    pm->chem.PCO2[i] = (i == 7) ? 0.0 : 0.0005 + 0.03 * x;
-    pm->chem.CALCITE[i] = (i % 3 == 0) ? 40.0 * x : 0.0;
-    pm->chem.GYP[i] = (i % 4 == 0) ? 5.0 : 0.0;
+    // Calcite without CO2 in the soil air (nodes 7 and n+1) and gypsum in a
+    // solution without sulfate (nodes 9 and n+1) each log a line: early
+    // ones that later lines push out of the ring of 30, and the last two.
+    const bool closed = i == 7 || i == n + 1, sulfate_free = i % 4 == 1 || i == n + 1;
+    pm->chem.PCO2[i] = closed ? 0.0 : 0.0005 + 0.03 * x;
+    pm->chem.CALCITE[i] = (i % 3 == 0 || closed) ? 40.0 * x : 0.0;
+    pm->chem.GYP[i] = (i % 4 == 0 || i == 9 || i == n + 1) ? 5.0 : 0.0;
     pm->weathering.WE.GIBBSITEPOOL[i] = (i % 2 == 0) ? 0.2 : 0.0;
     pm->sol.SE[SP_CA][i] = 1.0 + 3.0 * x;
     pm->sol.SE[SP_MG][i] = 0.5 + x;
     pm->sol.SE[SP_NA][i] = 2.0 - x;
     pm->sol.SE[SP_K][i] = 0.3;
     pm->sol.SE[SP_CL][i] = 2.5 + x;
-    pm->sol.SE[SP_SO4][i] = (i % 4 == 1) ? 0.0 : 0.8 + x;
+    pm->sol.SE[SP_SO4][i] = sulfate_free ? 0.0 : 0.8 + x;
     pm->sol.SE[SP_HCO3][i] = 2.0;
     pm->sol.SE[SP_AL][i] = 1e-3 * (1.0 + 10.0 * (1.0 - x));
     pm->sol.SE[SP_BALION][i] = 0.1 * (x - 0.5);
@@ -122,11 +126,20 @@ TEST(SideBySide, ProfileEquilibratesAsEachCompartmentAlone) {
     for (int step = 0; step < 3; ++step) {  // later steps start from equilibrated states
       for (int i = 2; i <= n + 1; ++i) equilibrate_node(*alone, i);
       equilibrate_nodes(*together, 2, n + 1);
+      if (step > 0) continue;
+      // The solids' lines of the last node end the ring (its gypsum
+      // dissolves in the first step).
+      const auto& ring = together->io.LAST100;
+      for (const char* line : {"The soil solution is equilibrated with calcite",
+                               "The soil solution is equilibrated with gypsum"})
+        EXPECT_NE(std::find(ring.begin(), ring.end(), line), ring.end()) << line;
+      EXPECT_EQ(alone->io.LAST100, ring);
     }
     expect_same_profile(*alone, *together, 2, n + 1);
     // The profile did change (the comparison is not between two untouched states).
     EXPECT_NE(alone->chem.PH[3], 0.0);
     EXPECT_GT(alone->io.COUNT10, 1);
+
   }
 }
 
@@ -413,8 +426,11 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
       for (int i = c.first2; i < c.count; i += 3) ids[static_cast<size_t>(i)] = 2;
     // Recorded one by one, or as runs of one kind in pieces of several
     // sizes (some longer than the 64 kinds kept) appended to each other.
-    ExchangeMessages one_by_one, pieces;
+    ExchangeMessages one_by_one, pieces, head, tail;
     for (unsigned char id : ids) one_by_one.record(id);
+    // Split in two, the head replayed first, knowing the tail's lines follow.
+    const size_t cut = ids.size() / 3;
+    for (size_t i = 0; i < ids.size(); ++i) (i < cut ? head : tail).record(ids[i]);
     const int sizes[] = {1, 5, 70, 3, 64, 29};
     for (size_t i = 0, k = 0; i < ids.size(); ++k) {
       const size_t end = std::min(ids.size(), i + static_cast<size_t>(sizes[k % 6]));
@@ -431,7 +447,8 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
     auto each = test::chemistry_model();
     auto kept = test::chemistry_model();
     auto joined = test::chemistry_model();
-    for (ProcessModel* pm : {each.get(), kept.get(), joined.get()}) {
+    auto split = test::chemistry_model();
+    for (ProcessModel* pm : {each.get(), kept.get(), joined.get(), split.get()}) {
       pm->chem.RTBISLOGGED1 = c.logged1;
       pm->chem.RTBISLOGGED2 = c.logged2;
       pm->io.COUNT10 = c.count10;
@@ -442,13 +459,18 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
     kept->io.BFLOG = true;
     joined->io.FLOG.open(dir / "joined.log");
     joined->io.BFLOG = true;
+    split->io.FLOG.open(dir / "split.log");
+    split->io.BFLOG = true;
     log_directly(*each, ids);
     replay_exchange_messages(*kept, one_by_one);
     replay_exchange_messages(*joined, pieces);
+    replay_exchange_messages(*split, head, tail.count);
+    replay_exchange_messages(*split, tail);
     each->io.FLOG.close();
     kept->io.FLOG.close();
     joined->io.FLOG.close();
-    for (ProcessModel* pm : {kept.get(), joined.get()}) {
+    split->io.FLOG.close();
+    for (ProcessModel* pm : {kept.get(), joined.get(), split.get()}) {
       EXPECT_EQ(each->io.COUNT10, pm->io.COUNT10);
       EXPECT_EQ(each->io.LAST100, pm->io.LAST100);
       EXPECT_EQ(each->chem.RTBISLOGGED1, pm->chem.RTBISLOGGED1);
@@ -456,6 +478,7 @@ TEST(ExchangeMessageReplay, SameRingCounterAndLogAsLoggingEachMessage) {
     }
     EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "kept.log"));
     EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "joined.log"));
+    EXPECT_EQ(test::slurp(dir / "each.log"), test::slurp(dir / "split.log"));
     if (c.count > 0) {
       EXPECT_NE(each->io.COUNT10, c.count10);  // the messages did reach the ring
     }

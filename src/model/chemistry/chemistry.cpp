@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/dmath.h"
 #include "core/numerics.h"
@@ -720,8 +721,10 @@ void chem2_compute(ProcessModel& pm, Chem2Lane* lanes, int n) {
 
 // Traces and messages of CHEM2 of n compartments, in their order, as if each
 // had been equilibrated in turn. Only the last 30 lines of the ring survive
-// the report, so the lines before them only advance its counter.
-void chem2_report(ProcessModel& pm, Chem2Lane* lanes, int n) {
+// the report, so the lines before them only advance its counter. lane(l)
+// is the lane of the l-th compartment.
+template <class LaneAt>
+void chem2_report(ProcessModel& pm, int n, LaneAt lane) {
   static const std::string enter = " Entering Chem2";
   static const std::string leave = " Leaving Chem2";
   static const std::string calcite_msg = "The soil solution is equilibrated with calcite";
@@ -729,7 +732,7 @@ void chem2_report(ProcessModel& pm, Chem2Lane* lanes, int n) {
   auto solids_lines = [](const Chem2Lane& L) { return (L.calcitemsg ? 1 : 0) + (L.gypsummsg ? 1 : 0); };
   long later = 0;  // ring lines after the current one
   for (int l = 0; l < n; ++l)
-    if (lanes[l].run) later += lanes[l].log.count + solids_lines(lanes[l]);
+    if (const Chem2Lane& L = lane(l); L.run) later += L.log.count + solids_lines(L);
   auto ring_line = [&pm, &later](const std::string& text) {
     --later;
     if (later >= ExchangeMessages::kRing)
@@ -738,7 +741,7 @@ void chem2_report(ProcessModel& pm, Chem2Lane* lanes, int n) {
       WWWRITELN(pm, text);
   };
   for (int l = 0; l < n; ++l) {
-    Chem2Lane& L = lanes[l];
+    const Chem2Lane& L = lane(l);
     SINGLETRACEWRITELN(pm, enter);
     if (L.run) {
       later -= L.log.count;
@@ -754,10 +757,19 @@ void chem2_report(ProcessModel& pm, Chem2Lane* lanes, int n) {
 
 }  // namespace
 
-// Compartments of a profile in equilibration, one lane each.
+// The compartments of one group in equilibration, one lane each. Every
+// group's block starts on a page of its own: with the lanes of two groups at
+// different offsets within their pages, the same equilibration ran up to
+// 8 % slower in one group than in the other; at equal offsets every group
+// runs as fast as the faster one.
+struct alignas(4096) ChemGroupBlock {
+  std::array<ChemNode, kLanes> c;
+  std::array<Chem2Lane, kLanes> lanes;
+};
+
+// Compartments of a profile in equilibration, in blocks of a group each.
 struct ChemWorkspace {
-  std::array<ChemNode, MAXLAYERS + 2> c;
-  std::array<Chem2Lane, MAXLAYERS + 2> lanes;
+  std::vector<std::unique_ptr<ChemGroupBlock>> groups;
 };
 
 void EQUILCHM2(ProcessModel& pm, ChemSolution& s, ChemSpecies& sp, const Selectivity& K,
@@ -788,7 +800,7 @@ void CHEM2(ProcessModel& pm, ChemNode& c, double /*SP1*/, double /*SP2*/, double
   ensure_constants_table(pm);
   chem2_compute(pm, &L, 1);
   ADAPTCONST(pm, TEMPERATURE);
-  chem2_report(pm, &L, 1);
+  chem2_report(pm, 1, [&L](int) -> Chem2Lane& { return L; });
 }
 
 namespace {
@@ -869,28 +881,35 @@ void equilibrate_nodes(ProcessModel& pm, int first, int last) {
   const int per_thread = (n + pool.threads() * kLanes - 1) / (pool.threads() * kLanes);
   const int size = (n + pool.threads() * per_thread - 1) / (pool.threads() * per_thread);
   const int groups = (n + size - 1) / size;
+  while (static_cast<int>(w.groups.size()) < groups)
+    w.groups.push_back(std::make_unique<ChemGroupBlock>());
   // The caller takes the first task at once, a worker a moment later (and
   // its inputs are still in the caller's cache); so the first task is the
-  // deepest group, which costs most where the subsoil holds calcite or
-  // gypsum (solved compartment by compartment) and raises most messages.
+  // deepest group, which costs most where the subsoil holds calcite without
+  // CO2 in the soil air (solved compartment by compartment) and raises most
+  // messages.
   pool.run(groups, [&](int task) {
     const int g = groups - 1 - task;
-    const int l0 = g * size, l1 = std::min(l0 + size, n);
+    const int l0 = g * size, m = std::min(size, n - l0);
+    ChemGroupBlock& b = *w.groups[static_cast<size_t>(g)];
     // Each task reads its own compartments (the results go back in order,
     // after every task has ended).
-    for (int l = l0; l < l1; ++l) {
-      w.c[l] = ChemNode{};
-      current_node_in(pm, first + l, w.c[l]);
-      w.lanes[l].c = &w.c[l];
-      w.lanes[l].TEMPERATURE = pm.heat.TEM[first + l];
+    for (int k = 0; k < m; ++k) {
+      b.c[k] = ChemNode{};
+      current_node_in(pm, first + l0 + k, b.c[k]);
+      b.lanes[k].c = &b.c[k];
+      b.lanes[k].TEMPERATURE = pm.heat.TEM[first + l0 + k];
     }
-    chem2_compute(pm, &w.lanes[l0], l1 - l0);
+    chem2_compute(pm, b.lanes.data(), m);
   });
   // The constants in use are those of the last compartment, as after
   // equilibrating each in turn.
   ADAPTCONST(pm, pm.heat.TEM[last]);
-  chem2_report(pm, w.lanes.data(), n);
-  for (int l = 0; l < n; ++l) current_node_out(pm, first + l, w.c[l]);
+  chem2_report(pm, n, [&w, size](int l) -> Chem2Lane& {
+    return w.groups[static_cast<size_t>(l / size)]->lanes[static_cast<size_t>(l % size)];
+  });
+  for (int l = 0; l < n; ++l)
+    current_node_out(pm, first + l, w.groups[static_cast<size_t>(l / size)]->c[static_cast<size_t>(l % size)]);
 }
 
 void equilibrate_start_node(ProcessModel& pm, int i) {

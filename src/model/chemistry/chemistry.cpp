@@ -141,6 +141,17 @@ struct EquilLane {
 
 using SG = SpeciationGroup;
 
+// Dissolves as much of `solid` as brings the product of the totals cat and
+// an up to sp (the small root of SINK), at most all of it.
+void dissolve(double sp, double& solid, double& cat, double& an) {
+  double x2 = 0.0, x3 = 0.0;
+  SINK(cat, an, sp, x2, x3);
+  const double y = std::min(solid, std::max(-x2, 0.0));
+  solid = single(solid - y);
+  cat += y;
+  an += y;
+}
+
 // The solids of compartment l where the kernel leaves them (slow): no CO2
 // in the soil air, so the carbonate in solution is what calcite gives off,
 // spread over H2CO3, HCO3 and CO3 at this pH; then gypsum.
@@ -157,16 +168,10 @@ void solids_scalar(SG& g, int l) {
   const double spcal = v(SG::SP2) * fca / alpha2;
   if (CACO > kTiny || TCA * dic > spcal) {
     double cat = TCA, an = dic;
-    if (cat * an > spcal) {
+    if (cat * an > spcal)
       PRECIP(spcal, CACO, cat, an, TCA, dic, 2);
-    } else {
-      double x2 = 0.0, x3 = 0.0;
-      SINK(cat, an, spcal, x2, x3);
-      const double y = std::min(CACO, std::max(-x2, 0.0));
-      CACO = single(CACO - y);
-      TCA += y;
-      dic += y;
-    }
+    else
+      dissolve(spcal, CACO, TCA, dic);
   }
   const double CO3 = alpha2 * dic;
   const double HCO3 = CO3 * H / KA2;
@@ -183,16 +188,10 @@ void solids_scalar(SG& g, int l) {
   double& TSO4 = v(SG::TSO4);
   double& CASO = v(SG::CASO);
   double cat = TCA, an = TSO4;
-  if (cat * an > spc) {
+  if (cat * an > spc)
     PRECIP(spc, CASO, cat, an, TCA, TSO4, 1);
-  } else if (CASO > kTiny) {
-    double x2 = 0.0, x3 = 0.0;
-    SINK(cat, an, spc, x2, x3);
-    const double y = std::min(CASO, std::max(-x2, 0.0));
-    CASO = single(CASO - y);
-    TCA += y;
-    TSO4 += y;
-  }
+  else if (CASO > kTiny)
+    dissolve(spc, CASO, TCA, TSO4);
 }
 
 // The group's arrays from n <= kLanes compartments (the inputs of elements
